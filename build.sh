@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Zalmo: install what is missing, build, then play or test.
+#   ./build.sh play   build and start the game from the folder that holds Data
+#   ./build.sh test   build and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+here=$(pwd)
+mode=${1:-play}
+
+packages=(
+  cmake g++ make pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  libfluidsynth-dev timgm6mb-soundfont
+  fonts-liberation fonts-dejavu-core
+)
+test_packages=(xvfb xdotool x11-utils xauth clang libclang-rt-14-dev)
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+case "$mode" in
+  play)
+    install_missing "${packages[@]}"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake --build build -j"$jobs" --target zalmo
+    exec ./build/ui/zalmo
+    ;;
+  test)
+    install_missing "${packages[@]}" "${test_packages[@]}"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+    cmake --build build -j"$jobs"
+    ctest --test-dir build --output-on-failure -j"$jobs"
+    ;;
+  *)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac

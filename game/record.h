@@ -1,0 +1,59 @@
+// The bytes of the game's files: the saved-game record and the piece library.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "game/types.h"
+
+namespace zalmo {
+
+inline constexpr std::size_t RecordSize = 5684;
+inline constexpr std::size_t LibrarySize = 320;
+
+// Offsets of the saved-game record, little-endian.
+namespace RecordOffset {
+inline constexpr std::size_t BasePole = 0;
+inline constexpr std::size_t Pole = 2800;
+inline constexpr std::size_t Block = 5600;
+inline constexpr std::size_t BlockColor = 5664;
+inline constexpr std::size_t Pad1 = 5665;
+inline constexpr std::size_t BlockX = 5668;
+inline constexpr std::size_t BlockY = 5672;
+inline constexpr std::size_t BlockZ = 5676;
+inline constexpr std::size_t Score = 5680;
+inline constexpr std::size_t Pad2 = 5682;
+}  // namespace RecordOffset
+
+using RecordBytes = std::array<std::uint8_t, RecordSize>;
+
+// A file that cannot be read or written. The text is for the player: it names the file and
+// the cause, in Russian like the rest of the interface.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+RecordBytes WriteRecord(const TGameState& state);
+TGameState ReadRecord(std::span<const std::uint8_t, RecordSize> bytes);
+
+// Reads the first `size` bytes of a file; a missing, unreadable or shorter file is a FileError.
+std::string ReadFilePrefix(const std::filesystem::path& path, std::size_t size);
+
+// Writes the bytes to a new file beside `path` and moves it over `path`, so a failed write
+// never leaves a shortened file behind. Throws FileError.
+void WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// A saved game: the first 5684 bytes. Throws FileError; nothing is changed on failure.
+TGameState LoadGameFile(const std::filesystem::path& path);
+void SaveGameFile(const std::filesystem::path& path, const TGameState& state);
+
+// The piece library: the first 320 bytes, five shapes. Throws FileError.
+TBlockLibrary LoadBlockLibrary(const std::filesystem::path& path);
+std::array<std::uint8_t, LibrarySize> WriteBlockLibrary(const TBlockLibrary& library);
+
+}  // namespace zalmo
