@@ -1,0 +1,30 @@
+// The well picture: the frame grid and the shaded cubes.
+#pragma once
+
+#include <cstdint>
+
+#include "game/types.h"
+#include "render/canvas.h"
+
+namespace zalmo::render {
+
+inline constexpr int SetkaWidth = 305;
+inline constexpr int SetkaHeight = 500;
+inline constexpr int PoleBitmapWidth = 519;   // the well view OutPole
+inline constexpr int PoleBitmapHeight = 583;
+inline constexpr int SetkaLeft = 98;          // where the grid sits in the back buffer
+inline constexpr int SetkaTop = 73;
+inline constexpr BgrColor SetkaLineColor = 0x00631465;
+
+// The 305 x 500 frame-grid picture, drawn once.
+Bitmap PaintSetka();
+
+// One cube with its reference point at (x, y) in colour scheme 1..5; another index leaves
+// brush and pen as they are after the grey outline colour is set.
+void DrawCube(Canvas& canvas, int x, int y, std::uint8_t colorIndex);
+
+// The whole picture of `pole` into the back buffer behind `canvas`: black, the grid at
+// (98, 73), then every interior cell whose Count is exactly 1, farthest first.
+void DrawWell(Canvas& canvas, const Bitmap& setka, const TPole& pole);
+
+}  // namespace zalmo::render
