@@ -106,6 +106,8 @@ class FluidSynthPlayer final : public MusicPlayer {
     if (!settings) throw MusicError(WithCause("Не удалось запустить синтезатор FluidSynth"));
     fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading",
                           options_.DynamicSampleLoading ? 1 : 0);
+    // FluidSynth's own 0.2 leaves a tune of a few voices at -18 dB; this brings it to about -10.
+    fluid_settings_setnum(settings.get(), "synth.gain", 0.5);
     for (const auto& [name, value] : options_.Settings)
       fluid_settings_setstr(settings.get(), name.c_str(), value.c_str());
 
