@@ -119,13 +119,23 @@ BENCHMARK(BM_ZalmoRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QPainterRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorFills)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual, then the ratios of the mean times with their spread.
+// Prints as usual, then the ratios of the mean times with their spread, by wall-clock time
+// and by CPU time (the steadier one on a busy machine).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Iteration) {
+        real_[name].reps.push_back(run.GetAdjustedRealTime());
+        cpu_[name].reps.push_back(run.GetAdjustedCPUTime());
+      } else if (run.aggregate_name == "mean" || run.aggregate_name == "stddev") {
+        // With --benchmark_report_aggregates_only the repetitions never arrive here.
+        const bool mean = run.aggregate_name == "mean";
+        (mean ? real_[name].mean : real_[name].stddev) = run.GetAdjustedRealTime();
+        (mean ? cpu_[name].mean : cpu_[name].stddev) = run.GetAdjustedCPUTime();
+        real_[name].repetitions = cpu_[name].repetitions = run.repetitions;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -133,21 +143,34 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    Ratio("QPainter / ours", "BM_QPainterRedraw", "BM_ZalmoRedraw", "goal >= 2");
-    Ratio("ours / floor   ", "BM_ZalmoRedraw", "BM_FloorFills", "goal <= 3");
+    for (const auto& [clock, times] : {std::pair{"real", &real_}, std::pair{"cpu ", &cpu_}}) {
+      Ratio(clock, *times, "QPainter / ours", "BM_QPainterRedraw", "BM_ZalmoRedraw", "goal >= 2");
+      Ratio(clock, *times, "ours / floor   ", "BM_ZalmoRedraw", "BM_FloorFills", "goal <= 3");
+    }
   }
 
  private:
+  struct Series {
+    std::vector<double> reps;
+    double mean = -1, stddev = 0;  // as the library aggregated them, when it did
+    std::int64_t repetitions = 0;
+  };
+  using Times = std::map<std::string, Series>;
+
   struct Stats {
     double mean = 0, stddev = 0;
     std::size_t n = 0;
   };
 
-  Stats Of(const std::string& name) const {
+  static Stats Of(const Times& times, const std::string& name) {
     Stats s;
-    const auto it = times_.find(name);
-    if (it == times_.end() || it->second.empty()) return s;
-    const std::vector<double>& v = it->second;
+    const auto it = times.find(name);
+    if (it == times.end()) return s;
+    if (it->second.mean >= 0) {
+      return {it->second.mean, it->second.stddev, static_cast<std::size_t>(it->second.repetitions)};
+    }
+    const std::vector<double>& v = it->second.reps;
+    if (v.empty()) return s;
     s.n = v.size();
     for (double t : v) s.mean += t;
     s.mean /= static_cast<double>(s.n);
@@ -158,19 +181,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return s;
   }
 
-  void Ratio(const char* label, const std::string& a, const std::string& b, const char* goal) const {
-    const Stats sa = Of(a);
-    const Stats sb = Of(b);
+  static void Ratio(const char* clock, const Times& times, const char* label, const std::string& a,
+                    const std::string& b, const char* goal) {
+    const Stats sa = Of(times, a);
+    const Stats sb = Of(times, b);
     if (sa.n == 0 || sb.n == 0 || sb.mean <= 0) return;
     const double ratio = sa.mean / sb.mean;
     // Relative spreads of two independent means add in quadrature.
     const double rel = std::hypot(sa.stddev / sa.mean, sb.stddev / sb.mean);
-    std::printf("%s = %.2f +- %.2f  (%s; %s %.1f +- %.1f us, %s %.1f +- %.1f us, %zu runs)\n",
-                label, ratio, ratio * rel, goal, a.c_str(), sa.mean, sa.stddev, b.c_str(),
+    std::printf("%s %s = %5.2f +- %4.2f  (%s; %s %.1f +- %.1f us, %s %.1f +- %.1f us, %zu runs)\n",
+                clock, label, ratio, ratio * rel, goal, a.c_str(), sa.mean, sa.stddev, b.c_str(),
                 sb.mean, sb.stddev, std::min(sa.n, sb.n));
   }
 
-  std::map<std::string, std::vector<double>> times_;
+  Times real_;
+  Times cpu_;
 };
 
 }  // namespace

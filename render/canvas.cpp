@@ -363,7 +363,7 @@ void Canvas::DrawRuns(Point origin, const detail::CachedShape& shape,
                       const std::vector<detail::Run>& runs, Pixel color) {
   const int w = bitmap_->Width();
   const int h = bitmap_->Height();
-  // Inside int: every run lies within the polygon's own bounding box.
+  // Sums inside int: every vertex, so every box corner, is an int point.
   if (origin.X + shape.left >= 0 && origin.X + shape.right < w && origin.Y + shape.top >= 0 &&
       origin.Y + shape.bottom < h) {
     Pixel* const base = bitmap_->Row(origin.Y) + origin.X;
@@ -376,8 +376,9 @@ void Canvas::DrawRuns(Point origin, const detail::CachedShape& shape,
   for (const detail::Run& run : runs) {
     const int y = origin.Y + run.dy;
     if (y < 0 || y >= h) continue;
-    const int from = std::max(origin.X + run.x0, 0);
-    const int to = std::min(origin.X + run.x1, w);
+    // A run's end is one past the box: wide enough for a box that ends at INT_MAX.
+    const std::int64_t from = std::max<std::int64_t>(std::int64_t{origin.X} + run.x0, 0);
+    const std::int64_t to = std::min<std::int64_t>(std::int64_t{origin.X} + run.x1, w);
     if (from >= to) continue;
     FillPixels(bitmap_->Row(y) + from, to - from, color);
     writes_ += static_cast<std::uint64_t>(to - from);

@@ -415,6 +415,10 @@ TEST(Clipping, ShapesFarOutsideTheIntRangeEdgesStayExact) {
   canvas.SetBrushColor(Red);
   canvas.FillRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
   EXPECT_EQ(CountPixels(bitmap, ToPixel(Red)), 16 * 12);
+  const Point nearMax[] = {{INT_MAX - 4, INT_MAX - 9}, {INT_MAX, INT_MAX}, {INT_MAX - 7, INT_MAX}};
+  const Point nearMin[] = {{INT_MIN, INT_MIN + 3}, {INT_MIN + 6, INT_MIN}, {INT_MIN + 2, INT_MIN + 8}};
+  canvas.Polygon(nearMax);
+  canvas.Polygon(nearMin);
   canvas.Draw(INT_MAX, INT_MIN, Pattern());
   canvas.Draw(INT_MIN, INT_MAX, Pattern());
   EXPECT_EQ(CountPixels(bitmap, ToPixel(Red)), 16 * 12);
