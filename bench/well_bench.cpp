@@ -56,6 +56,18 @@ void BM_ZalmoRedraw(benchmark::State& state) {
   }
 }
 
+// The same redraw scanning every polygon afresh: what the cache of runs saves.
+void BM_ZalmoRedrawNoCache(benchmark::State& state) {
+  Bitmap back(PoleBitmapWidth, PoleBitmapHeight);
+  Canvas canvas(back);
+  canvas.SetShapeCache(false);
+  for (auto _ : state) {
+    DrawWell(canvas, Setka(), Full());
+    benchmark::DoNotOptimize(back.Pixels().data());
+    benchmark::ClobberMemory();
+  }
+}
+
 QColor ToQColor(BgrColor c) { return QColor::fromRgb(ToPixel(c)); }
 
 // The same calls on a QPainter: aliased, pen and brush set as our redraw sets them.
@@ -116,6 +128,7 @@ void BM_FloorFills(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ZalmoRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZalmoRedrawNoCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QPainterRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorFills)->Unit(benchmark::kMicrosecond);
 
