@@ -31,7 +31,7 @@ class TMain : public QWidget {
 
   // Builds the window and runs FormCreate; a failed start-up step has been reported when
   // this returns. The factory makes the background music player, only when music is on.
-  explicit TMain(PlayerFactory makePlayer = platform::MakeFluidSynthPlayer);
+  explicit TMain(PlayerFactory makePlayer = [] { return platform::MakeFluidSynthPlayer(); });
   ~TMain() override;
 
   // The 800 x 600 layout; the names are the designer's.
