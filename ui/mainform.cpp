@@ -6,10 +6,10 @@
 #include <QGraphicsView>
 #include <QScreen>
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
+#include "game/options.h"
 #include "game/record.h"
 #include "platform/display.h"
 #include "render/well.h"
@@ -36,22 +36,6 @@ const std::filesystem::path SettingsFile = std::filesystem::path("Data") / "Sys"
 const std::filesystem::path PiecesFile = std::filesystem::path("Data") / "Sys" / "blocks.dat";
 const std::filesystem::path SoundsFolder = std::filesystem::path("Data") / "Sounds";
 constexpr int TuneCount = 3;  // music00.mid .. music02.mid
-
-// The settings file: Music byte, a filler byte nobody reads, Interval u16 little-endian.
-struct TOptRecord {
-  std::uint8_t Music = 1;
-  std::uint16_t Interval = 100;
-};
-constexpr std::size_t OptRecordSize = 4;
-
-TOptRecord ReadOptRecord(const std::filesystem::path& file) {
-  const std::string bytes = ReadFilePrefix(file, OptRecordSize);
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  TOptRecord options;
-  options.Music = byte(0);
-  options.Interval = static_cast<std::uint16_t>(byte(2) | (byte(3) << 8));
-  return options;
-}
 
 QString PathText(const std::filesystem::path& path) {
   return QString::fromStdString(path.string());
@@ -174,7 +158,7 @@ void TMain::ApplyPresentation(int scale, int left, int top) {
 void TMain::FormCreate() {
   startDir_ = std::filesystem::current_path();
   random_ = SeededRandom(MillisecondsSinceMidnightUtc());
-  const TOptRecord options = ReadOptRecord(startDir_ / SettingsFile);
+  const TOptRecord options = LoadOptions(startDir_ / SettingsFile);
   Timer1->SetInterval(options.Interval);
   platform::NotifyScreenSaverRunning();
   if (options.Music != 0) {
