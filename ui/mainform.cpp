@@ -271,7 +271,7 @@ void TMain::ShowScore() {
 void TMain::NewGame() {
   // After a failed start-up there is nothing to play with: say what is missing.
   if (!piecesLoaded_) {
-    throw FileError(QStringLiteral("Новая игра не может начаться: файл фигур \"%1\" не был "
+    throw FileError(QStringLiteral("Новая игра не может начаться: файл фигур «%1» не был "
                                    "прочитан при запуске программы")
                         .arg(PathText(startDir_ / PiecesFile))
                         .toStdString());
