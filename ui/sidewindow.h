@@ -25,6 +25,13 @@ class SideWindowHost {
   virtual std::filesystem::path StartDir() const = 0;
   // The main window, for stacking and to take the focus back; may be null in tests.
   virtual QWidget* MainWidget() const = 0;
+  // A simple message box: the application's title, the text, one OK button, no icon.
+  virtual void ShowMessage(const QString& text) = 0;
+
+  // The end of a game: the name typed in the name window, and the table updated with it and
+  // the game's score. ChamAdd throws when the table cannot be read or written.
+  virtual void SetPlayerName(const QString& name) = 0;
+  virtual void ChamAdd() = 0;
 };
 
 // A dialog that follows the side-window protocol. Open() runs the opening steps; every way

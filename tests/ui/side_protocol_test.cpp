@@ -9,6 +9,7 @@
 
 #include "tests/ui/side_fixture.h"
 #include "ui/about.h"
+#include "ui/chamform.h"
 #include "ui/helpform.h"
 #include "ui/optform.h"
 
@@ -24,6 +25,7 @@ const WindowCase Windows[] = {
     {"Help", [](FakeHost& h) { return std::make_unique<THelp>(h); }},
     {"About", [](FakeHost& h) { return std::make_unique<TForm2>(h); }},
     {"Options", [](FakeHost& h) { return std::make_unique<TOpt>(h); }},
+    {"BestResults", [](FakeHost& h) { return std::make_unique<TCham>(h); }},
 };
 
 enum class CloseBy { Button, CloseBox, Escape };
@@ -55,6 +57,7 @@ class ProtocolTest : public SideTest,
   void SetUp() override {
     SideTest::SetUp();
     WriteBytes(Sys("Opt.zdt"), {1, 0, 100, 0});
+    WriteTable({{"None", 0}, {"None", 0}, {"None", 0}, {"None", 0}, {"None", 0}});
   }
 };
 

@@ -1,0 +1,32 @@
+// The name window: asks the player whose score enters the best results for a name.
+#pragma once
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/sidewindow.h"
+
+namespace zalmo::ui {
+
+class TPName : public SideWindow {
+ public:
+  explicit TPName(SideWindowHost& host);
+
+  void Button1Click();
+
+  QLineEdit* Edit1;
+  QPushButton* Button1;
+
+ protected:
+  // Enables the main window, hands the name over and adds it to the table; when the table
+  // cannot be read or written the error is reported and the window stays for another try.
+  bool FormClose() override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The first `count` characters of a name as stored; a character that the code page cannot
+// hold counts as one and becomes '?'.
+QString FirstCharacters(const QString& text, int count);
+
+}  // namespace zalmo::ui
