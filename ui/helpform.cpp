@@ -1,7 +1,8 @@
 #include "ui/helpform.h"
 
 #include <QFont>
-#include <QScrollBar>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QStringList>
 
 #include <array>
@@ -10,6 +11,8 @@
 namespace zalmo::ui {
 
 namespace {
+
+constexpr int LineHeight = 17;  // pixels, for a 13-pixel hand
 
 // Blanks at the ends of lines are part of the text as it was written.
 constexpr std::array<std::u16string_view, 23> HelpLines = {
@@ -49,14 +52,14 @@ QString HelpText() {
 }
 
 THelp::THelp(SideWindowHost& host)
-    : SideWindow(host), Memo1(new QPlainTextEdit(this)), Button1(new QPushButton(this)) {
+    : SideWindow(host), Memo1(new QTextEdit(this)), Button1(new QPushButton(this)) {
   setWindowTitle(QStringLiteral("Справка"));
   setFixedSize(528, 392);
 
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(8, 8, 513, 345);
   Memo1->setReadOnly(true);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
   Memo1->setWordWrapMode(QTextOption::WordWrap);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -66,7 +69,14 @@ THelp::THelp(SideWindowHost& host)
   font.setItalic(true);
   font.setPixelSize(13);
   Memo1->setFont(font);
+  Memo1->setAcceptRichText(false);
   Memo1->setPlainText(HelpText());
+  // The hand's own line gap is wide; keep the lines as close as the box was laid out for.
+  QTextCursor all(Memo1->document());
+  all.select(QTextCursor::Document);
+  QTextBlockFormat lines;
+  lines.setLineHeight(LineHeight, QTextBlockFormat::FixedHeight);
+  all.mergeBlockFormat(lines);
 
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setText(QStringLiteral("Закрыть"));

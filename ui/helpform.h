@@ -1,7 +1,7 @@
 // The help window: a fixed text about the rules, the buttons, the keys and the options.
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 
 #include "ui/sidewindow.h"
@@ -14,7 +14,7 @@ class THelp : public SideWindow {
 
   void Button1Click();
 
-  QPlainTextEdit* Memo1;
+  QTextEdit* Memo1;
   QPushButton* Button1;
 };
 

@@ -76,7 +76,7 @@ TEST_F(HelpTest, IsAReadOnlyWrappingMemoWithAScrollBar) {
   EXPECT_EQ(help.size(), QSize(528, 392));
   EXPECT_EQ(help.Memo1->geometry(), QRect(8, 8, 513, 345));
   EXPECT_TRUE(help.Memo1->isReadOnly());
-  EXPECT_EQ(help.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(help.Memo1->lineWrapMode(), QTextEdit::WidgetWidth);
   EXPECT_EQ(help.Memo1->wordWrapMode(), QTextOption::WordWrap);
   EXPECT_EQ(help.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(help.Button1->text(), QStringLiteral("Закрыть"));
