@@ -53,7 +53,12 @@ bool TestMove(const Game& game, std::int32_t x, std::int32_t y);
 int NewBlock(Game& game, RandomSource& random);
 
 // The state part of a new game: score 0, both wells fresh, Playing set, the first piece.
+// A turned view of the old game is dropped.
 void NewGame(Game& game, RandomSource& random);
+
+// The state part of a successful load: the whole record replaced, Playing set, any turned
+// view dropped. TickCount and the piece library stay.
+void StartLoadedGame(Game& game, const TGameState& state);
 
 // True and the deepest full layer of BasePole in `layer`, or false leaving it untouched.
 bool FindFullLayer(const TPole& pole, std::int32_t& layer);
@@ -91,10 +96,11 @@ struct KeyDownOutcome {
   bool Redraw = false;  // Pole may have changed: redraw the well
   bool GameOver = false;  // this key ended the game (once)
   MoveOutcome Move;       // of the key's last Move
+  int LayersCleared = 0;  // by every landing this key caused (Space can land, then Move)
 };
 
 // The key-down handler's rule part: guard, the key's action, the closing Move (skipped when
-// the action ended the game), then A or S start the turned view.
+// the action ended the game), then A or S start the turned view (not after a game over).
 KeyDownOutcome KeyDown(Game& game, Key key, RandomSource& random);
 
 // The key-up rule part: A or S end a showing view. True when the view ended (redraw).

@@ -33,6 +33,7 @@ inline constexpr int EntryZ = 0;
 struct TCell {
   std::uint8_t Count = 0;  // 0 empty, 1 occupied, 2+ only in a trial composition (overlap)
   std::uint8_t Color = 0;  // 1..5; kept when the cell empties
+  bool operator==(const TCell&) const = default;
 };
 
 // Cell (x, y, z) sits at index 140x + 14y + z: z fastest, as in the file (byte 280x + 28y + 2z).

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zalmo::platform {
 
@@ -24,5 +27,23 @@ class MusicPlayer {
 
 // The real player, on FluidSynth with the system's General MIDI soundfont.
 std::unique_ptr<MusicPlayer> MakeFluidSynthPlayer();
+
+// What the FluidSynth player uses; the defaults are what the game takes.
+struct FluidSynthOptions {
+  // Empty: the small TimGM6mb when it is installed, else FluidSynth's default soundfont.
+  std::filesystem::path Soundfont;
+  // Tried in order; when none opens a sound device the tune plays silently.
+  std::vector<std::string> AudioDrivers = {"pulseaudio", "alsa"};
+  // Load a sample only when a note needs it, so a large soundfont costs little memory.
+  bool DynamicSampleLoading = true;
+  // Further FluidSynth string settings, set before anything starts (tests send the sound to a
+  // file with the "file" driver).
+  std::vector<std::pair<std::string, std::string>> Settings;
+};
+std::unique_ptr<MusicPlayer> MakeFluidSynthPlayer(const FluidSynthOptions& options);
+
+// Throws MusicError unless the file exists and holds a whole standard MIDI file of format 0 or
+// 1: the header and as many track chunks as it announces, none cut short.
+void CheckMidiFile(const std::filesystem::path& midiFile);
 
 }  // namespace zalmo::platform

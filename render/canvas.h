@@ -53,6 +53,11 @@ class Canvas {
   // Fills [left, right) x [top, bottom) with the brush.
   void FillRect(int left, int top, int right, int bottom);
   // Filled with the brush, outlined with a one-pixel pen through the vertices (closed).
+  // Fill: a vertex (x, y) is the centre of pixel (x, y), as for lines. A pixel is filled when
+  // its centre lies inside by the even-odd rule; a centre exactly on an edge counts only for
+  // the polygon on the edge's right (or lower) side, so polygons that share an edge fill each
+  // pixel once. The fill leaves out the right and bottom boundary; the outline, the lines of
+  // LineTo from each vertex to the next, covers it. The current point is unchanged.
   void Polygon(std::span<const Point> points);
   void MoveTo(int x, int y);
   // A Bresenham line from the current point to (x, y), without (x, y)'s own pixel.
@@ -62,11 +67,28 @@ class Canvas {
 
   Bitmap& Target() { return *bitmap_; }
 
+  // Pixels written since the canvas was made, overdraw included (for measuring).
+  std::uint64_t PixelWrites() const { return writes_; }
+
  private:
+  // One polygon edge stepped down the rows: q is the first pixel at or right of its crossing.
+  struct Edge {
+    int top = 0;     // first row crossed
+    int bottom = 0;  // one past the last row crossed
+    std::int64_t q = 0, r = 0, qStep = 0, rStep = 0, den = 1;
+  };
+
+  void Line(int x0, int y0, int x1, int y1, Pixel color);
+  void FillPolygon(std::span<const Point> points);
+
   Bitmap* bitmap_;
   Pixel brush_ = 0xFF000000;
   Pixel pen_ = 0xFF000000;
   Point current_{};
+  std::uint64_t writes_ = 0;
+  // Scratch space kept between calls so that drawing does not allocate.
+  std::vector<Edge> edges_;
+  std::vector<std::int64_t> crossings_;
 };
 
 }  // namespace zalmo::render

@@ -1,0 +1,214 @@
+#include "platform/music.h"
+
+#include <fluidsynth.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+namespace zalmo::platform {
+
+namespace {
+
+// The small General MIDI soundfont of the timgm6mb-soundfont package: it loads in a blink,
+// where the default of some systems is a 148 MB one.
+constexpr const char* SmallSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+// FluidSynth prints its complaints on the console; the game has no console, so keep the last
+// error to name the cause in our own message and drop the rest.
+std::mutex logMutex;
+std::string lastFluidError;
+
+void KeepFluidError(int, const char* message, void*) {
+  std::lock_guard lock(logMutex);
+  lastFluidError = message ? message : "";
+}
+
+void DropFluidMessage(int, const char*, void*) {}
+
+void QuietFluidSynth() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    fluid_set_log_function(FLUID_PANIC, KeepFluidError, nullptr);
+    fluid_set_log_function(FLUID_ERR, KeepFluidError, nullptr);
+    fluid_set_log_function(FLUID_WARN, DropFluidMessage, nullptr);
+    fluid_set_log_function(FLUID_INFO, DropFluidMessage, nullptr);
+    fluid_set_log_function(FLUID_DBG, DropFluidMessage, nullptr);
+  });
+}
+
+std::string TakeFluidError() {
+  std::lock_guard lock(logMutex);
+  std::string message;
+  message.swap(lastFluidError);
+  return message;
+}
+
+std::string WithCause(std::string text) {
+  const std::string cause = TakeFluidError();
+  if (!cause.empty()) text += " (" + cause + ")";
+  return text;
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+class FluidSynthPlayer final : public MusicPlayer {
+ public:
+  explicit FluidSynthPlayer(FluidSynthOptions options) : options_(std::move(options)) {}
+
+  ~FluidSynthPlayer() override { StopTune(); }
+
+  FluidSynthPlayer(const FluidSynthPlayer&) = delete;
+  FluidSynthPlayer& operator=(const FluidSynthPlayer&) = delete;
+
+  void Play(const std::filesystem::path& midiFile) override {
+    CheckMidiFile(midiFile);
+    StartSynth();
+    StopTune();
+    fluid_synth_system_reset(synth_.get());
+
+    player_.reset(new_fluid_player(synth_.get()));
+    if (!player_) throw MusicError(WithCause("Не удалось создать проигрыватель MIDI"));
+    if (fluid_player_add(player_.get(), midiFile.c_str()) != FLUID_OK ||
+        fluid_player_play(player_.get()) != FLUID_OK) {
+      player_.reset();
+      throw MusicError(WithCause("Не удалось открыть файл музыки " + Quoted(midiFile)));
+    }
+    // Last, so that nothing renders before the tune is in place.
+    OpenSoundDevice();
+  }
+
+ private:
+  template <auto Delete>
+  struct Deleter {
+    template <typename T>
+    void operator()(T* p) const { Delete(p); }
+  };
+  using Settings = std::unique_ptr<fluid_settings_t, Deleter<delete_fluid_settings>>;
+  using Synth = std::unique_ptr<fluid_synth_t, Deleter<delete_fluid_synth>>;
+  using Player = std::unique_ptr<fluid_player_t, Deleter<delete_fluid_player>>;
+  using Driver = std::unique_ptr<fluid_audio_driver_t, Deleter<delete_fluid_audio_driver>>;
+
+  // The synthesizer and its soundfont are made at the first tune and kept for the next ones.
+  void StartSynth() {
+    if (synth_) return;
+    QuietFluidSynth();
+    Settings settings(new_fluid_settings());
+    if (!settings) throw MusicError(WithCause("Не удалось запустить синтезатор FluidSynth"));
+    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading",
+                          options_.DynamicSampleLoading ? 1 : 0);
+    // FluidSynth's own 0.2 leaves a tune of a few voices at -18 dB; this brings it to about -10.
+    fluid_settings_setnum(settings.get(), "synth.gain", 0.5);
+    for (const auto& [name, value] : options_.Settings)
+      fluid_settings_setstr(settings.get(), name.c_str(), value.c_str());
+
+    const std::filesystem::path soundfont = ChooseSoundfont(settings.get());
+    Synth synth(new_fluid_synth(settings.get()));
+    if (!synth) throw MusicError(WithCause("Не удалось запустить синтезатор FluidSynth"));
+    if (fluid_synth_sfload(synth.get(), soundfont.c_str(), 1) == FLUID_FAILED)
+      throw MusicError(WithCause("Не удалось загрузить звуковой шрифт " + Quoted(soundfont)));
+    settings_ = std::move(settings);
+    synth_ = std::move(synth);
+  }
+
+  // FluidSynth loads no soundfont by itself; its setting names the system's default one.
+  std::filesystem::path ChooseSoundfont(fluid_settings_t* settings) const {
+    std::error_code error;
+    if (!options_.Soundfont.empty()) {
+      if (!std::filesystem::is_regular_file(options_.Soundfont, error))
+        throw MusicError("Звуковой шрифт " + Quoted(options_.Soundfont) + " не найден");
+      return options_.Soundfont;
+    }
+    if (std::filesystem::is_regular_file(SmallSoundfont, error)) return SmallSoundfont;
+    char* name = nullptr;
+    std::filesystem::path fallback;
+    if (fluid_settings_dupstr(settings, "synth.default-soundfont", &name) == FLUID_OK && name) {
+      fallback = name;
+      fluid_free(name);
+    }
+    if (fallback.empty() || !std::filesystem::is_regular_file(fallback, error))
+      throw MusicError("Не найден звуковой шрифт General MIDI: нет ни " + Quoted(SmallSoundfont) +
+                       (fallback.empty() ? std::string() : ", ни " + Quoted(fallback)) +
+                       " (пакет timgm6mb-soundfont)");
+    return fallback;
+  }
+
+  // A machine without a sound device still plays the game: the tune then stays silent.
+  void OpenSoundDevice() {
+    for (const std::string& name : options_.AudioDrivers) {
+      fluid_settings_setstr(settings_.get(), "audio.driver", name.c_str());
+      driver_.reset(new_fluid_audio_driver(settings_.get(), synth_.get()));
+      if (driver_) return;
+    }
+    TakeFluidError();
+  }
+
+  // The driver goes first: it is the thread that drives the player and the synthesizer.
+  void StopTune() {
+    driver_.reset();
+    if (player_) fluid_player_stop(player_.get());
+    player_.reset();
+  }
+
+  FluidSynthOptions options_;
+  Settings settings_;
+  Synth synth_;
+  Player player_;
+  Driver driver_;
+};
+
+}  // namespace
+
+void CheckMidiFile(const std::filesystem::path& midiFile) {
+  const std::string name = Quoted(midiFile);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(midiFile, error))
+    throw MusicError("Файл музыки " + name + " не найден");
+  const std::uintmax_t size = std::filesystem::file_size(midiFile, error);
+  std::ifstream in(midiFile, std::ios::binary);
+  if (error || !in) throw MusicError("Не удалось открыть файл музыки " + name);
+
+  std::array<unsigned char, 14> header{};
+  in.read(reinterpret_cast<char*>(header.data()), header.size());
+  if (in.gcount() < 14 || std::string(header.begin(), header.begin() + 4) != "MThd" ||
+      BigEndian(&header[4], 4) < 6)
+    throw MusicError("Файл " + name + " не является файлом MIDI");
+  const std::uint32_t format = BigEndian(&header[8], 2);
+  const std::uint32_t tracks = BigEndian(&header[10], 2);
+  if (format > 1)
+    throw MusicError("Файл " + name + ": формат MIDI " + std::to_string(format) +
+                     " не поддерживается");
+  if (tracks == 0) throw MusicError("В файле MIDI " + name + " нет ни одной дорожки");
+
+  // Walk the chunks: every announced track must be there, whole.
+  std::uintmax_t position = 8 + std::uintmax_t(BigEndian(&header[4], 4));
+  std::uint32_t found = 0;
+  while (found < tracks) {
+    std::array<unsigned char, 8> chunk{};
+    in.seekg(std::streamoff(position));
+    in.read(reinterpret_cast<char*>(chunk.data()), chunk.size());
+    const std::uintmax_t end = position + 8 + BigEndian(&chunk[4], 4);
+    if (in.gcount() < 8 || end > size)
+      throw MusicError("Файл MIDI " + name + " обрезан: дорожек в нём меньше, чем " +
+                       std::to_string(tracks) + ", указанных в заголовке");
+    if (std::string(chunk.begin(), chunk.begin() + 4) == "MTrk") ++found;
+    position = end;
+  }
+}
+
+std::unique_ptr<MusicPlayer> MakeFluidSynthPlayer(const FluidSynthOptions& options) {
+  return std::make_unique<FluidSynthPlayer>(options);
+}
+
+std::unique_ptr<MusicPlayer> MakeFluidSynthPlayer() { return MakeFluidSynthPlayer({}); }
+
+}  // namespace zalmo::platform

@@ -1,0 +1,64 @@
+#include "render/well.h"
+
+#include <array>
+
+#include "render/cube.h"
+
+namespace zalmo::render {
+
+namespace {
+
+// One line of the grid: start and end for family member k.
+struct GridFamily {
+  int count;
+  Point (*from)(int k);
+  Point (*to)(int k);
+};
+
+// Back walls (vertical edges, then layer lines) and the floor, in drawing order.
+// The vertical edges stop 4 pixels above the foot of their wall: 272, not 276.
+constexpr std::array<GridFamily, 6> GridFamilies{{
+    {9, [](int k) { return Point{152 - 19 * k, 11 * k}; },
+     [](int k) { return Point{152 - 19 * k, 272 + 11 * k}; }},
+    {9, [](int k) { return Point{152 + 19 * k, 11 * k}; },
+     [](int k) { return Point{152 + 19 * k, 272 + 11 * k}; }},
+    {13, [](int k) { return Point{152, 23 * k}; },
+     [](int k) { return Point{304, 88 + 23 * k}; }},
+    {13, [](int k) { return Point{152, 23 * k}; },
+     [](int k) { return Point{0, 88 + 23 * k}; }},
+    // Spans 153 across, so the first line ends one pixel past the last column.
+    {9, [](int k) { return Point{152 - 19 * k, 276 + 11 * k}; },
+     [](int k) { return Point{305 - 19 * k, 364 + 11 * k}; }},
+    {9, [](int k) { return Point{19 * k, 364 + 11 * k}; },
+     [](int k) { return Point{152 + 19 * k, 276 + 11 * k}; }},
+}};
+
+}  // namespace
+
+Bitmap PaintSetka() {
+  Bitmap setka(SetkaWidth, SetkaHeight);
+  Canvas canvas(setka);
+  canvas.SetBrushColor(0);
+  canvas.SetPenColor(0);
+  canvas.FillRect(0, 0, SetkaWidth, SetkaHeight);
+  canvas.SetPenColor(SetkaLineColor);
+  for (const GridFamily& family : GridFamilies) {
+    for (int k = 0; k < family.count; ++k) {
+      const Point from = family.from(k);
+      const Point to = family.to(k);
+      canvas.MoveTo(from.X, from.Y);
+      canvas.LineTo(to.X, to.Y);
+    }
+  }
+  return setka;
+}
+
+void DrawCube(Canvas& canvas, int x, int y, std::uint8_t colorIndex) {
+  DrawCubeOn(canvas, x, y, colorIndex);
+}
+
+void DrawWell(Canvas& canvas, const Bitmap& setka, const TPole& pole) {
+  DrawWellOn(canvas, canvas.Target().Width(), canvas.Target().Height(), setka, pole);
+}
+
+}  // namespace zalmo::render

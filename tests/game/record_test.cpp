@@ -1,0 +1,196 @@
+// The saved-game record and the piece library as bytes on disk.
+#include <sys/stat.h>
+
+#include "game/record.h"
+#include "support.h"
+
+namespace zalmo::test {
+namespace {
+
+std::string PatternBytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned v = seed;
+  for (char& b : bytes) {
+    v = v * 1103515245u + 12345u;
+    b = static_cast<char>(v >> 16);
+  }
+  return bytes;
+}
+
+TGameState StateFrom(const std::string& bytes) {
+  return ReadRecord(std::span<const std::uint8_t, RecordSize>(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), RecordSize));
+}
+
+TEST(Record, EveryByteSurvivesARoundTripAlignmentBytesIncluded) {
+  for (unsigned seed : {1u, 2u, 77u}) {
+    const std::string bytes = PatternBytes(RecordSize, seed);
+    const RecordBytes back = WriteRecord(StateFrom(bytes));
+    EXPECT_EQ(std::string(back.begin(), back.end()), bytes) << seed;
+  }
+}
+
+TEST(Record, FieldsLieAtTheirOffsetsLittleEndian) {
+  TGameState s;
+  s.BasePole.at(9, 9, 13) = {1, 2};
+  s.Pole.at(3, 4, 5) = {1, 5};
+  s.Block[63] = 1;
+  s.BlockColor = 4;
+  s.BlockX = -2;
+  s.BlockY = 0x01020304;
+  s.BlockZ = 12;
+  s.Score = 0xBEEF;
+  const RecordBytes b = WriteRecord(s);
+  EXPECT_EQ(b.size(), 5684u);
+  EXPECT_EQ(b[280 * 9 + 28 * 9 + 2 * 13], 1);
+  EXPECT_EQ(b[280 * 9 + 28 * 9 + 2 * 13 + 1], 2);
+  EXPECT_EQ(b[2800 + 280 * 3 + 28 * 4 + 2 * 5], 1);
+  EXPECT_EQ(b[2800 + 280 * 3 + 28 * 4 + 2 * 5 + 1], 5);
+  EXPECT_EQ(b[5600 + 63], 1);
+  EXPECT_EQ(b[5664], 4);
+  EXPECT_EQ((std::array{b[5668], b[5669], b[5670], b[5671]}), (std::array<std::uint8_t, 4>{0xFE, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ((std::array{b[5672], b[5673], b[5674], b[5675]}), (std::array<std::uint8_t, 4>{4, 3, 2, 1}));
+  EXPECT_EQ(b[5676], 12);
+  EXPECT_EQ(b[5680], 0xEF);
+  EXPECT_EQ(b[5681], 0xBE);
+  // A fresh state's alignment bytes are zero.
+  EXPECT_EQ((std::array{b[5665], b[5666], b[5667], b[5682], b[5683]}), (std::array<std::uint8_t, 5>{}));
+  EXPECT_EQ(StateFrom(std::string(b.begin(), b.end())), s);
+}
+
+TEST(SavedGameFile, SaveThenLoadGivesTheSameRecord) {
+  TempDir dir;
+  TGameState s = StateFrom(PatternBytes(RecordSize, 9));
+  SaveGameFile(dir / "a.zlm", s);
+  EXPECT_EQ(std::filesystem::file_size(dir / "a.zlm"), RecordSize);
+  EXPECT_EQ(LoadGameFile(dir / "a.zlm"), s);
+  // Saving again replaces the file whole, and leaves no temporary file beside it.
+  s.Score = 3;
+  SaveGameFile(dir / "a.zlm", s);
+  EXPECT_EQ(LoadGameFile(dir / "a.zlm"), s);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(SavedGameFile, ALongerFileLoadsFromItsFirstRecord) {
+  TempDir dir;
+  const std::string bytes = PatternBytes(RecordSize + 100, 5);
+  WriteBytes(dir / "long.zlm", bytes);
+  EXPECT_EQ(LoadGameFile(dir / "long.zlm"), StateFrom(bytes));
+}
+
+TEST(SavedGameFile, AShortFileIsAnErrorNamingTheFileAndLeavesTheGameAlone) {
+  TempDir dir;
+  WriteBytes(dir / "short.zlm", PatternBytes(100, 3));
+  Game game = PlayingGame(TBlock{});
+  game.S.Score = 12;
+  const TGameState before = game.S;
+  try {
+    StartLoadedGame(game, LoadGameFile(dir / "short.zlm"));
+    FAIL() << "a short file loaded";
+  } catch (const FileError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find((dir / "short.zlm").string()), std::string::npos) << text;
+    EXPECT_NE(text.find("короче"), std::string::npos) << text;
+    EXPECT_NE(text.find("100 байт вместо 5684"), std::string::npos) << text;
+  }
+  EXPECT_EQ(game.S, before);
+}
+
+struct ReadErrorCase {
+  const char* name;
+  std::string file;       // written with `size` bytes unless empty
+  std::size_t size;
+  std::string read;       // the name that is read
+  std::string expected;   // part of the text
+};
+
+class ReadFileErrors : public ::testing::TestWithParam<ReadErrorCase> {};
+
+TEST_P(ReadFileErrors, NameTheFileAndTheCause) {
+  const ReadErrorCase& c = GetParam();
+  TempDir dir;
+  if (!c.file.empty()) WriteBytes(dir / c.file, std::string(c.size, '\1'));
+  std::filesystem::create_directories(dir / "folder");
+  const auto path = dir / c.read;
+  try {
+    ReadFilePrefix(path, 320);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("«" + path.string() + "»"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ReadFileErrors,
+    ::testing::Values(ReadErrorCase{"Missing", "", 0, "blocks.dat", "не найден"},
+                      ReadErrorCase{"MissingFolder", "", 0, "Sys/blocks.dat", "не найден"},
+                      ReadErrorCase{"Empty", "blocks.dat", 0, "blocks.dat", "0 байт вместо 320"},
+                      ReadErrorCase{"OneByte", "blocks.dat", 1, "blocks.dat", "1 байт вместо 320"},
+                      ReadErrorCase{"Few", "blocks.dat", 3, "blocks.dat", "3 байта вместо 320"},
+                      ReadErrorCase{"Twelve", "blocks.dat", 12, "blocks.dat", "12 байт вместо 320"},
+                      ReadErrorCase{"OneShort", "blocks.dat", 319, "blocks.dat", "319 байт вместо 320"},
+                      ReadErrorCase{"AFolder", "", 0, "folder", "это папка"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ReadFilePrefix, GivesExactlyTheFirstBytes) {
+  TempDir dir;
+  const std::string bytes = PatternBytes(500, 8);
+  WriteBytes(dir / "f", bytes);
+  EXPECT_EQ(ReadFilePrefix(dir / "f", 320), bytes.substr(0, 320));
+  EXPECT_EQ(ReadFilePrefix(dir / "f", 500), bytes);
+}
+
+TEST(WriteFileReplacing, AFailedWriteNamesTheTargetAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const std::uint8_t bytes[] = {1, 2, 3};
+  // The target is a folder: the final move fails after the new file was written.
+  std::filesystem::create_directories(dir / "save.zlm");
+  try {
+    WriteFileReplacing(dir / "save.zlm", bytes);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("«" + (dir / "save.zlm").string() + "»"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "save.zlm"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+  // A folder that does not exist.
+  try {
+    WriteFileReplacing(dir / "none" / "x.zlm", bytes);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("папка не найдена"), std::string::npos) << e.what();
+  }
+}
+
+TEST(WriteFileReplacing, KeepsThePermissionsOfTheFileItReplaces) {
+  TempDir dir;
+  WriteBytes(dir / "opt", "abcd");
+  std::filesystem::permissions(dir / "opt", std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_write |
+                                                std::filesystem::perms::group_read);
+  const std::uint8_t bytes[] = {9, 9};
+  WriteFileReplacing(dir / "opt", bytes);
+  EXPECT_EQ(ReadAll(dir / "opt"), "\t\t");
+  EXPECT_EQ(std::filesystem::status(dir / "opt").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+}
+
+TEST(PieceLibrary, LoadsTheFirst320BytesAsFiveShapes) {
+  TempDir dir;
+  const std::string bytes = PatternBytes(400, 4);
+  WriteBytes(dir / "blocks.dat", bytes);
+  const TBlockLibrary library = LoadBlockLibrary(dir / "blocks.dat");
+  for (std::size_t n = 0; n < 320; ++n) {
+    ASSERT_EQ(library[n / 64][n % 64], static_cast<std::uint8_t>(bytes[n])) << n;
+  }
+  const auto back = WriteBlockLibrary(library);
+  EXPECT_EQ(std::string(back.begin(), back.end()), bytes.substr(0, 320));
+}
+
+}  // namespace
+}  // namespace zalmo::test

@@ -1,0 +1,140 @@
+// Small fixtures for the rules' tests: a scripted chance, shapes by their cubes, wells.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "game/game.h"
+
+namespace zalmo::test {
+
+// Gives the scripted values in order, then 0; remembers the n of every draw.
+class ScriptedRandom final : public RandomSource {
+ public:
+  ScriptedRandom() = default;
+  ScriptedRandom(std::initializer_list<int> values) : values_(values) {}
+  int Next(int n) override {
+    Draws.push_back(n);
+    const int v = next_ < values_.size() ? values_[next_++] : 0;
+    EXPECT_TRUE(v >= 0 && v < n) << "scripted value " << v << " for Next(" << n << ")";
+    return v;
+  }
+  std::vector<int> Draws;
+
+ private:
+  std::vector<int> values_;
+  std::size_t next_ = 0;
+};
+
+struct Cell3 {
+  int X, Y, Z;
+  bool operator==(const Cell3&) const = default;
+};
+
+inline TBlock Cubes(std::initializer_list<Cell3> boxCells) {
+  TBlock block{};
+  for (const Cell3& c : boxCells) block[static_cast<std::size_t>(BoxIndex(c.X, c.Y, c.Z))] = 1;
+  return block;
+}
+
+// The filled box cells of a shape, I outermost.
+inline std::vector<Cell3> CubesOf(const TBlock& block) {
+  std::vector<Cell3> cubes;
+  for (int i = 1; i <= BoxSize; ++i)
+    for (int j = 1; j <= BoxSize; ++j)
+      for (int k = 1; k <= BoxSize; ++k)
+        if (block[static_cast<std::size_t>(BoxIndex(i, j, k))] != 0) cubes.push_back({i, j, k});
+  return cubes;
+}
+
+// Occupied interior cells, x outermost.
+inline std::vector<Cell3> OccupiedInterior(const TPole& pole) {
+  std::vector<Cell3> cells;
+  for (int x = 1; x <= InteriorLastXY; ++x)
+    for (int y = 1; y <= InteriorLastXY; ++y)
+      for (int z = 1; z <= InteriorLastZ; ++z)
+        if (pole.at(x, y, z).Count != 0) cells.push_back({x, y, z});
+  return cells;
+}
+
+inline void Put(TPole& pole, Cell3 c, std::uint8_t color = 1) {
+  pole.at(c.X, c.Y, c.Z) = {1, color};
+}
+
+inline void FillLayer(TPole& pole, int z, std::uint8_t color = 1) {
+  for (int x = 1; x <= InteriorLastXY; ++x)
+    for (int y = 1; y <= InteriorLastXY; ++y) Put(pole, {x, y, z}, color);
+}
+
+inline TPole FreshPole() {
+  TPole pole;
+  MakeFreshPole(pole);
+  return pole;
+}
+
+// A game in progress on an empty well: the piece at (x, y, z), Pole composed if it fits.
+inline Game PlayingGame(const TBlock& block, std::int32_t x = EntryX, std::int32_t y = EntryY,
+                        std::int32_t z = 1, std::uint8_t color = 2) {
+  Game game;
+  game.S.BasePole = FreshPole();
+  game.S.Pole = game.S.BasePole;
+  game.S.Block = block;
+  game.S.BlockColor = color;
+  game.S.BlockX = x;
+  game.S.BlockY = y;
+  game.S.BlockZ = z;
+  TPole trial;
+  if (ComposeBlock(game.S.BasePole, block, x, y, z, color, trial)) game.S.Pole = trial;
+  game.Playing = true;
+  // Library shapes told apart by their cube count: shape r has r + 1 cubes in box layer 2.
+  for (int r = 0; r < PieceCount; ++r) {
+    TBlock shape{};
+    for (int n = 0; n <= r; ++n) shape[static_cast<std::size_t>(BoxIndex(2 + n % 2, 2 + n / 2 % 2, 2 + n / 4))] = 1;
+    game.Blocks[static_cast<std::size_t>(r)] = shape;
+  }
+  return game;
+}
+
+// A folder of its own under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("zalmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace zalmo::test

@@ -1,0 +1,80 @@
+// The delivered tunes and pictures are what their generators make today.
+#include "platform/music.h"
+
+#include <QImage>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace zalmo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs a generator into a fresh temporary folder and returns the folder.
+fs::path Generate(const std::string& tool, const std::string& folderName) {
+  const fs::path folder = fs::temp_directory_path() / folderName;
+  fs::remove_all(folder);
+  const std::string command = "\"" + tool + "\" \"" + folder.string() + "\"";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return folder;
+}
+
+TEST(DeliveredMusic, EqualsTheGeneratorsOutputAndIsWholeMidi) {
+  const fs::path fresh = Generate(ZALMO_MAKE_MUSIC, "zalmo_music_check");
+  const fs::path delivered = fs::path(ZALMO_SOURCE_DIR) / "Data" / "Sounds";
+  for (const char* name : {"music00.mid", "music01.mid", "music02.mid"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadAll(delivered / name);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes, ReadAll(fresh / name)) << "rerun the generator and commit its output";
+    EXPECT_NO_THROW(CheckMidiFile(delivered / name));
+  }
+  fs::remove_all(fresh);
+}
+
+QImage Decode(const fs::path& path) {
+  QImage image(QString::fromStdString(path.string()));
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(DeliveredPictures, EqualTheGeneratorsOutputPixelForPixel) {
+  const fs::path fresh = Generate(ZALMO_MAKE_PICTURES, "zalmo_pictures_check");
+  const fs::path delivered = fs::path(ZALMO_SOURCE_DIR) / "ui" / "resources";
+  struct Picture {
+    const char* Name;
+    int Width, Height;
+  } pictures[] = {
+      {"logo.png", 244, 70},        {"about.png", 32, 32},         {"btn_new.png", 146, 73},
+      {"btn_load.png", 146, 73},    {"btn_save.png", 146, 73},     {"btn_help.png", 146, 73},
+      {"btn_about.png", 146, 73},   {"btn_options.png", 146, 73},  {"btn_best.png", 146, 73},
+      {"btn_pause.png", 146, 73},   {"btn_exit.png", 146, 73},
+  };
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.Name);
+    const QImage stored(QString::fromStdString((delivered / picture.Name).string()));
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_EQ(stored.width(), picture.Width);
+    EXPECT_EQ(stored.height(), picture.Height);
+    EXPECT_FALSE(stored.hasAlphaChannel());  // 24-bit pictures
+    EXPECT_TRUE(Decode(delivered / picture.Name) == Decode(fresh / picture.Name))
+        << "rerun the generator and commit its output";
+  }
+  // The disabled face differs from the face: it is not a copy of it.
+  const QImage strip = Decode(delivered / "btn_new.png");
+  EXPECT_NE(strip.copy(0, 0, 73, 73), strip.copy(73, 0, 73, 73));
+  fs::remove_all(fresh);
+}
+
+}  // namespace
+}  // namespace zalmo::platform

@@ -1,0 +1,178 @@
+#include "platform/music.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zalmo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::string;
+
+Bytes Be(std::uint32_t value, int count) {
+  Bytes out;
+  for (int i = count - 1; i >= 0; --i) out += char(value >> (8 * i) & 0xFF);
+  return out;
+}
+
+Bytes Chunk(const Bytes& type, const Bytes& body) { return type + Be(body.size(), 4) + body; }
+
+Bytes Header(int format, int tracks) {
+  return Chunk("MThd", Be(format, 2) + Be(tracks, 2) + Be(480, 2));
+}
+
+// One track at 120 beats a minute: a note of the given length in beats (none for 0 velocity).
+Bytes Track(int beats, int velocity) {
+  Bytes events = Bytes("\x00\xFF\x51\x03", 4) + Be(500000, 3);  // tempo
+  events += Bytes("\x00\xC0\x00", 3);                           // piano
+  events += Bytes("\x00\x90\x45", 3) + char(velocity);
+  const std::uint32_t ticks = 480u * beats;  // as a variable-length quantity below
+  events += char(0x80 | (ticks >> 14 & 0x7F)) + Bytes(1, char(0x80 | (ticks >> 7 & 0x7F))) +
+            char(ticks & 0x7F);
+  events += Bytes("\x80\x45\x00", 3);
+  events += Bytes("\x00\xFF\x2F\x00", 4);
+  return Chunk("MTrk", events);
+}
+
+class MusicTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zalmo_music_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const Bytes& content) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  // No sound card is needed: a driver that does not exist leaves the player silent.
+  static FluidSynthOptions Silent() {
+    FluidSynthOptions options;
+    options.AudioDrivers = {"no-such-driver"};
+    return options;
+  }
+
+  fs::path dir_;
+};
+
+void ExpectMusicError(MusicPlayer& player, const fs::path& file, const std::string& cause) {
+  try {
+    player.Play(file);
+    ADD_FAILURE() << "no error for " << file;
+  } catch (const MusicError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(cause), std::string::npos) << text;
+  }
+}
+
+TEST_F(MusicTest, MissingFileIsAnErrorNamingIt) {
+  auto player = MakeFluidSynthPlayer(Silent());
+  ExpectMusicError(*player, dir_ / "music07.mid", "не найден");
+  ExpectMusicError(*player, dir_, "не найден");  // a folder is not a tune
+}
+
+// Whatever is wrong with the file is found at Play, not as silence later.
+TEST_F(MusicTest, FileThatIsNotAWholeMidiFileIsAnError) {
+  const Bytes good = Header(0, 1) + Track(1, 100);
+  struct Case {
+    const char* Name;
+    Bytes Content;
+    const char* Cause;
+  } cases[] = {
+      {"empty.mid", "", "не является файлом MIDI"},
+      {"text.mid", "Это не музыка, а текстовый файл.\n", "не является файлом MIDI"},
+      {"riff.mid", "RIFF\x10\0\0\0WAVEfmt ", "не является файлом MIDI"},
+      {"header_only.mid", Header(0, 1), "обрезан"},
+      {"cut_track.mid", good.substr(0, good.size() - 3), "обрезан"},
+      {"missing_track.mid", Header(1, 2) + Track(1, 100), "обрезан"},
+      {"no_tracks.mid", Header(1, 0), "нет ни одной дорожки"},
+      {"format2.mid", Header(2, 1) + Track(1, 100), "формат MIDI 2"},
+  };
+  auto player = MakeFluidSynthPlayer(Silent());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = Write(c.Name, c.Content);
+    EXPECT_THROW(CheckMidiFile(file), MusicError);
+    ExpectMusicError(*player, file, c.Cause);
+  }
+  // Unknown chunks between the tracks are allowed and skipped.
+  EXPECT_NO_THROW(CheckMidiFile(Write("extra.mid", Header(1, 1) + Chunk("XFIH", "abc") +
+                                                      Track(1, 100) + "trailing")));
+}
+
+TEST_F(MusicTest, MissingOrBrokenSoundfontIsAnErrorNamingIt) {
+  const fs::path tune = Write("tune.mid", Header(0, 1) + Track(1, 100));
+  for (const fs::path& soundfont : {dir_ / "none.sf2", Write("broken.sf2", "RIFF nonsense")}) {
+    SCOPED_TRACE(soundfont);
+    FluidSynthOptions options = Silent();
+    options.Soundfont = soundfont;
+    auto player = MakeFluidSynthPlayer(options);
+    try {
+      player->Play(tune);
+      ADD_FAILURE() << "no error";
+    } catch (const MusicError& e) {
+      EXPECT_NE(std::string(e.what()).find(soundfont.string()), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A machine without a sound device plays the game without music and without an error, and a
+// second tune replaces the first.
+TEST_F(MusicTest, PlaysWithoutASoundDevice) {
+  const fs::path tune = Write("tune.mid", Header(0, 1) + Track(60, 100));
+  const fs::path quiet = Write("quiet.mid", Header(0, 1) + Track(2, 0));
+  auto player = MakeFluidSynthPlayer(Silent());
+  EXPECT_NO_THROW(player->Play(tune));
+  EXPECT_NO_THROW(player->Play(tune));
+  // The game's own choice of drivers: whether or not this machine has a sound card, no error.
+  // The tune has no audible note, so a machine with speakers stays quiet too.
+  auto systemPlayer = MakeFluidSynthPlayer();
+  EXPECT_NO_THROW(systemPlayer->Play(quiet));
+}
+
+// The tune really sounds: the "file" driver writes what the synthesizer renders, in real time.
+TEST_F(MusicTest, PlayReturnsAtOnceAndTheTuneSounds) {
+  const fs::path tune = Write("long.mid", Header(0, 1) + Track(120, 110));  // one minute
+  const fs::path wav = dir_ / "out.wav";
+  FluidSynthOptions options;
+  options.AudioDrivers = {"file"};
+  options.Settings = {{"audio.file.name", wav.string()}, {"audio.file.type", "wav"}};
+  auto player = MakeFluidSynthPlayer(options);
+
+  const auto start = std::chrono::steady_clock::now();
+  player->Play(tune);
+  const auto returned = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(returned, std::chrono::seconds(20)) << "Play waited for the tune";
+
+  // Wait until the rendered sound holds a loud sample; silence is only dither, a unit or two.
+  bool sounded = false;
+  for (int i = 0; i < 100 && !sounded; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream in(wav, std::ios::binary);
+    const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t samples = data.find("data");
+    if (samples == Bytes::npos) continue;
+    for (std::size_t j = samples + 8; j + 1 < data.size() && !sounded; j += 2) {
+      const auto sample = std::int16_t(std::uint8_t(data[j]) | std::uint8_t(data[j + 1]) << 8);
+      sounded = sample > 100 || sample < -100;
+    }
+  }
+  player.reset();  // stops while the tune still plays
+  EXPECT_TRUE(sounded);
+}
+
+}  // namespace
+}  // namespace zalmo::platform

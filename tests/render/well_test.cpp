@@ -1,0 +1,324 @@
+#include "render/well.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "render/cube.h"
+
+namespace zalmo::render {
+namespace {
+
+constexpr Pixel Black = 0xFF000000;
+const Pixel Line = ToPixel(SetkaLineColor);
+const Pixel Grey = ToPixel(0x00808080);
+
+const Bitmap& Setka() {
+  static const Bitmap setka = PaintSetka();
+  return setka;
+}
+
+// Walls occupied, interior empty.
+TPole FreshPole() {
+  TPole pole;
+  for (int x = 0; x < PoleSizeX; ++x) {
+    for (int y = 0; y < PoleSizeY; ++y) {
+      for (int z = 0; z < PoleSizeZ; ++z) pole.at(x, y, z).Count = IsWallCell(x, y, z) ? 1 : 0;
+    }
+  }
+  return pole;
+}
+
+struct Cube {
+  int x, y, z;
+  std::uint8_t color;
+};
+
+TPole PoleWith(const std::vector<Cube>& cubes) {
+  TPole pole = FreshPole();
+  for (const Cube& c : cubes) pole.at(c.x, c.y, c.z) = {1, c.color};
+  return pole;
+}
+
+Bitmap Picture(const TPole& pole) {
+  Bitmap bitmap(PoleBitmapWidth, PoleBitmapHeight);
+  Canvas canvas(bitmap);
+  DrawWell(canvas, Setka(), pole);
+  return bitmap;
+}
+
+const Bitmap& EmptyPicture() {
+  static const Bitmap picture = Picture(FreshPole());
+  return picture;
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::equal(a.Pixels().begin(), a.Pixels().end(), b.Pixels().begin());
+}
+
+// --- The frame grid ---
+
+TEST(Setka, BackCornerRunsFromTheRimToFourPixelsAboveTheFloor) {
+  const Bitmap& s = Setka();
+  ASSERT_EQ(s.Width(), 305);
+  ASSERT_EQ(s.Height(), 500);
+  for (int y = 0; y <= 271; ++y) EXPECT_EQ(s.At(152, y), Line) << y;
+  EXPECT_EQ(s.At(152, 275), Black);
+}
+
+TEST(Setka, LeftCornerOfTheFloorIsLit) { EXPECT_EQ(Setka().At(0, 364), Line); }
+
+TEST(Setka, HoldsOnlyBlackAndTheLineColourAndNothingBelowRow452) {
+  const Bitmap& s = Setka();
+  std::set<Pixel> colours(s.Pixels().begin(), s.Pixels().end());
+  EXPECT_EQ(colours, (std::set<Pixel>{Black, Line}));
+  for (int y = 453; y < 500; ++y) {
+    for (int x = 0; x < 305; ++x) ASSERT_EQ(s.At(x, y), Black) << x << "," << y;
+  }
+  bool row452Lit = false;
+  for (int x = 0; x < 305; ++x) row452Lit |= s.At(x, 452) == Line;
+  EXPECT_TRUE(row452Lit);  // the front corner of the floor
+}
+
+// --- The redraw ---
+
+TEST(DrawWell, AnEmptyWellIsTheGridOnBlack) {
+  const Bitmap& p = EmptyPicture();
+  for (int y = 0; y < PoleBitmapHeight; ++y) {
+    for (int x = 0; x < PoleBitmapWidth; ++x) {
+      const bool inGrid = x >= SetkaLeft && x < SetkaLeft + SetkaWidth && y >= SetkaTop &&
+                          y < SetkaTop + SetkaHeight;
+      const Pixel want = inGrid ? Setka().At(x - SetkaLeft, y - SetkaTop) : Black;
+      ASSERT_EQ(p.At(x, y), want) << x << "," << y;
+    }
+  }
+}
+
+TEST(DrawWell, DrawsOnlyInteriorCellsWhoseCountIsOne) {
+  struct Case {
+    std::string name;
+    int x, y, z;
+    std::uint8_t count;
+  };
+  const Case cases[] = {
+      {"empty", 4, 4, 6, 0},         {"overlap of two", 8, 1, 1, 2},
+      {"overlap of three", 1, 8, 12, 3}, {"count 255", 5, 2, 3, 255},
+      {"lid", 4, 4, 0, 1},           {"floor", 4, 4, 13, 1},
+      {"wall x=0", 0, 5, 5, 1},      {"wall x=9", 9, 5, 5, 1},
+      {"wall y=0", 5, 0, 5, 1},      {"wall y=9", 5, 9, 5, 1},
+  };
+  for (const Case& c : cases) {
+    TPole pole = FreshPole();
+    pole.at(c.x, c.y, c.z) = {c.count, 3};
+    EXPECT_TRUE(SamePixels(Picture(pole), EmptyPicture())) << c.name;
+  }
+  // A fresh well's walls all carry colours that must not show either.
+  TPole walls = FreshPole();
+  for (TCell& cell : walls.Cells) cell.Color = 2;
+  EXPECT_TRUE(SamePixels(Picture(walls), EmptyPicture()));
+}
+
+class SchemeTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SchemeTest, TopmostCubeShowsItsThreeShadesAroundTheTopCorner) {
+  const auto color = static_cast<std::uint8_t>(GetParam());
+  const CubeScheme& scheme = CubeSchemes[color - 1];
+  const Bitmap p = Picture(PoleWith({{8, 1, 1, color}}));
+  EXPECT_EQ(p.At(251, 75), ToPixel(scheme.Top));   // top corner
+  EXPECT_EQ(p.At(251, 86), ToPixel(scheme.Top));   // middle of the top face
+  EXPECT_EQ(p.At(232, 86), ToPixel(scheme.Top));   // just inside the left and right corners
+  EXPECT_EQ(p.At(270, 86), ToPixel(scheme.Top));
+  EXPECT_EQ(p.At(241, 103), ToPixel(scheme.Left));
+  EXPECT_EQ(p.At(261, 103), ToPixel(scheme.Right));
+  EXPECT_EQ(p.At(251, 74), EmptyPicture().At(251, 74));  // nothing above the corner
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFive, SchemeTest, ::testing::Range(1, 6));
+
+// A canvas that writes down what it is asked to do.
+struct Recorder {
+  struct Call {
+    std::string what;
+    std::uint32_t color = 0;
+    std::vector<Point> points;
+  };
+  std::vector<Call> calls;
+  void SetBrushColor(BgrColor c) { calls.push_back({"brush", c, {}}); }
+  void SetPenColor(BgrColor c) { calls.push_back({"pen", c, {}}); }
+  void FillRect(int l, int t, int r, int b) { calls.push_back({"fill", 0, {{l, t}, {r, b}}}); }
+  void Draw(int x, int y, const Bitmap&) { calls.push_back({"draw", 0, {{x, y}}}); }
+  void Polygon(std::span<const Point> p) { calls.push_back({"polygon", 0, {p.begin(), p.end()}}); }
+};
+
+std::string Describe(const std::vector<Recorder::Call>& calls) {
+  std::string s;
+  for (const auto& c : calls) {
+    s += c.what;
+    if (c.what == "brush" || c.what == "pen") {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, " %08X", c.color);
+      s += hex;
+    }
+    for (const Point& p : c.points) s += " (" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
+    s += "\n";
+  }
+  return s;
+}
+
+TEST(DrawWell, ClearsToBlackCopiesTheGridThenDrawsTheTopmostCubeAtItsCorner) {
+  Recorder r;
+  DrawWellOn(r, PoleBitmapWidth, PoleBitmapHeight, Setka(), PoleWith({{8, 1, 1, 4}}));
+  const std::string want =
+      "brush 00000000\npen 00000000\nfill (0,0) (519,583)\ndraw (98,73)\n"
+      "pen 00808080\n"
+      "brush 009797FF\npen 009797FF\npolygon (231,86) (251,75) (271,86) (251,97)\n"
+      "brush 002F39FF\npen 002F39FF\npolygon (231,86) (251,97) (251,120) (231,108)\n"
+      "brush 000000B0\npen 000000B0\npolygon (251,97) (271,86) (271,109) (251,120)\n";
+  EXPECT_EQ(Describe(r.calls), want);
+}
+
+TEST(DrawCube, WithAnUnknownIndexSetsOnlyTheGreyPen) {
+  for (int index : {0, 6, 255}) {
+    Recorder r;
+    DrawCubeOn(r, 10, 20, static_cast<std::uint8_t>(index));
+    const std::string want =
+        "pen 00808080\n"
+        "polygon (10,31) (30,20) (50,31) (30,42)\n"
+        "polygon (10,31) (30,42) (30,65) (10,53)\n"
+        "polygon (30,42) (50,31) (50,54) (30,65)\n";
+    EXPECT_EQ(Describe(r.calls), want) << index;
+  }
+}
+
+// Where two cubes overlap, the one nearer the viewer is the one that shows.
+struct OrderCase {
+  std::string name;
+  Cube farther, nearer;
+};
+
+class OrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(OrderTest, TheNearerCubeCoversTheFartherWhereTheyOverlap) {
+  const auto& c = GetParam();
+  const Bitmap farAlone = Picture(PoleWith({c.farther}));
+  const Bitmap nearAlone = Picture(PoleWith({c.nearer}));
+  const Bitmap both = Picture(PoleWith({c.farther, c.nearer}));
+  const Bitmap& empty = EmptyPicture();
+  int contested = 0;
+  for (int y = 0; y < PoleBitmapHeight; ++y) {
+    for (int x = 0; x < PoleBitmapWidth; ++x) {
+      const Pixel f = farAlone.At(x, y);
+      const Pixel n = nearAlone.At(x, y);
+      if (f == empty.At(x, y) || n == empty.At(x, y) || f == n) continue;
+      ++contested;
+      ASSERT_EQ(both.At(x, y), n) << x << "," << y;
+    }
+  }
+  EXPECT_GT(contested, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Neighbours, OrderTest,
+    ::testing::Values(OrderCase{"layer_11_over_12", {1, 1, 12, 1}, {1, 1, 11, 3}},
+                      OrderCase{"lower_x_over_higher", {2, 1, 1, 2}, {1, 1, 1, 5}},
+                      OrderCase{"higher_y_over_lower", {4, 4, 6, 4}, {4, 5, 6, 1}},
+                      OrderCase{"up_and_in_front", {5, 3, 7, 3}, {4, 4, 6, 2}},
+                      OrderCase{"diagonal_in_layer", {6, 2, 9, 5}, {5, 3, 9, 4}},
+                      OrderCase{"above_behind", {3, 6, 8, 1}, {4, 6, 7, 3}}),
+    [](const auto& c) { return c.param.name; });
+
+TEST(DrawWell, Layer11CoversTheWholeTopFaceOfLayer12Below) {
+  // White top face below, green cube above: no white may be left.
+  const Bitmap p = Picture(PoleWith({{1, 1, 12, 1}, {1, 1, 11, 3}}));
+  const Pixel white = ToPixel(CubeSchemes[0].Top);
+  for (Pixel px : p.Pixels()) ASSERT_NE(px, white);
+  const Bitmap alone = Picture(PoleWith({{1, 1, 12, 1}}));
+  const Point o = CubeOrigin(1, 1, 12);
+  EXPECT_EQ(alone.At(o.X + 20, o.Y + 11), white);  // it was there alone
+}
+
+// An unknown colour index fills with the brush left by the cube before it: that cube's
+// right face, or the black of the clear at the start of the redraw.
+struct UnknownCase {
+  std::uint8_t before;  // 0: no cube before
+  std::uint8_t index;
+};
+
+class UnknownColourTest : public ::testing::TestWithParam<UnknownCase> {};
+
+TEST_P(UnknownColourTest, FillsWithTheBrushLeftBeforeAndOutlinesInGrey) {
+  const auto [before, index] = GetParam();
+  std::vector<Cube> cubes{{8, 8, 1, index}};  // drawn last
+  if (before != 0) cubes.push_back({1, 1, 12, before});  // drawn first, far away
+  Bitmap bitmap(PoleBitmapWidth, PoleBitmapHeight);
+  Canvas canvas(bitmap);
+  // A previous redraw leaves a coloured brush behind; it must not leak into this one.
+  DrawWell(canvas, Setka(), PoleWith({{3, 3, 3, 2}}));
+  DrawWell(canvas, Setka(), PoleWith(cubes));
+  const Pixel fill = before != 0 ? ToPixel(CubeSchemes[before - 1].Right) : Black;
+  const Point o = CubeOrigin(8, 8, 1);
+  EXPECT_EQ(bitmap.At(o.X + 20, o.Y + 11), fill);  // top face
+  EXPECT_EQ(bitmap.At(o.X + 10, o.Y + 28), fill);  // left face
+  EXPECT_EQ(bitmap.At(o.X + 30, o.Y + 28), fill);  // right face
+  EXPECT_EQ(bitmap.At(o.X + 20, o.Y), Grey);       // top corner
+  EXPECT_EQ(bitmap.At(o.X + 20, o.Y + 33), Grey);  // the edge between left and right
+  EXPECT_EQ(bitmap.At(o.X, o.Y + 20), Grey);       // the left side
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeforeAndIndex, UnknownColourTest,
+    ::testing::Values(UnknownCase{1, 0}, UnknownCase{2, 6}, UnknownCase{3, 255},
+                      UnknownCase{4, 0}, UnknownCase{5, 7}, UnknownCase{0, 0},
+                      UnknownCase{0, 200}));
+
+TEST(DrawWell, AFullWellStaysInsideItsAreaAndItsNearestCubeShowsWhole) {
+  TPole pole = FreshPole();
+  for (int x = 1; x <= 8; ++x) {
+    for (int y = 1; y <= 8; ++y) {
+      for (int z = 1; z <= 12; ++z) pole.at(x, y, z) = {1, std::uint8_t(1 + (x + y + z) % 5)};
+    }
+  }
+  const Bitmap p = Picture(pole);
+  const Bitmap& empty = EmptyPicture();
+  for (int y = 0; y < PoleBitmapHeight; ++y) {
+    for (int x = 0; x < PoleBitmapWidth; ++x) {
+      if (x >= 98 && x <= 404 && y >= 75 && y <= 527) continue;
+      ASSERT_EQ(p.At(x, y), empty.At(x, y)) << x << "," << y;
+    }
+  }
+  // The extreme cubes reach the edges of that area.
+  EXPECT_NE(p.At(98, 152 + 20), empty.At(98, 152 + 20));
+  EXPECT_NE(p.At(404, 152 + 20), empty.At(404, 152 + 20));
+  EXPECT_NE(p.At(251, 75), empty.At(251, 75));
+  EXPECT_NE(p.At(251, 527), empty.At(251, 527));
+  // Cube (1, 8, 1) is drawn last and nothing covers it.
+  const Point o = CubeOrigin(1, 8, 1);
+  const CubeScheme& s = CubeSchemes[(1 + 8 + 1) % 5];
+  EXPECT_EQ(p.At(o.X + 20, o.Y + 11), ToPixel(s.Top));
+  EXPECT_EQ(p.At(o.X + 10, o.Y + 28), ToPixel(s.Left));
+  EXPECT_EQ(p.At(o.X + 30, o.Y + 28), ToPixel(s.Right));
+}
+
+TEST(DrawWell, ExtremeCubesSitAtTheirReferencePoints) {
+  struct Case {
+    int x, y, z;
+    Point at;
+  };
+  const Case cases[] = {
+      {8, 1, 1, {231, 75}}, {1, 1, 1, {98, 152}}, {8, 8, 1, {364, 152}}, {1, 8, 12, {231, 482}}};
+  for (const Case& c : cases) {
+    const Point o = CubeOrigin(c.x, c.y, c.z);
+    EXPECT_EQ(o.X, c.at.X);
+    EXPECT_EQ(o.Y, c.at.Y);
+    const Bitmap p = Picture(PoleWith({{c.x, c.y, c.z, 2}}));
+    EXPECT_EQ(p.At(c.at.X + 20, c.at.Y), ToPixel(CubeSchemes[1].Top));
+    EXPECT_EQ(p.At(c.at.X + 20, c.at.Y + 45), ToPixel(CubeSchemes[1].Right));
+  }
+}
+
+}  // namespace
+}  // namespace zalmo::render
