@@ -126,7 +126,7 @@ void AddBestResult(const std::filesystem::path& startDir, const QString& playerN
     std::copy_n(table.begin() + static_cast<std::ptrdiff_t>((p - 1) * EntrySize), EntrySize,
                 table.begin() + static_cast<std::ptrdiff_t>(p * EntrySize));
   }
-  std::string name = platform::ToCp1251(playerName.left(NameCapacity).toStdU16String());
+  std::string name = platform::ToCp1251(FirstCharacters(playerName, static_cast<int>(NameCapacity)).toStdU16String());
   name.resize(std::min(name.size(), NameCapacity));
   const std::size_t at = place * EntrySize;
   table[at] = static_cast<char>(name.size());

@@ -1,26 +1,16 @@
 #include "ui/pnform.h"
 
 #include <QKeyEvent>
-#include <QStringView>
+
+#include <algorithm>
 
 namespace zalmo::ui {
 
 QString FirstCharacters(const QString& text, int count) {
-  QString result;
-  int taken = 0;
-  for (const char32_t c : QStringView(text).toUcs4()) {
-    if (taken == count) {
-      break;
-    }
-    // One stored byte per character: a letter beyond 16 bits becomes one '?', not two.
-    if (c > 0xFFFF) {
-      result.append(u'?');
-    } else {
-      result.append(QChar(static_cast<char16_t>(c)));
-    }
-    ++taken;
-  }
-  return result;
+  // Counted by characters, so a letter beyond 16 bits is never cut in half.
+  const QList<uint> characters = text.toUcs4();
+  const auto* first = reinterpret_cast<const char32_t*>(characters.constData());
+  return QString::fromUcs4(first, std::min<qsizetype>(characters.size(), count));
 }
 
 TPName::TPName(SideWindowHost& host)

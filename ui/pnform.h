@@ -25,8 +25,7 @@ class TPName : public SideWindow {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The first `count` characters of a name as stored; a character that the code page cannot
-// hold counts as one and becomes '?'.
+// The first `count` characters of a name.
 QString FirstCharacters(const QString& text, int count);
 
 }  // namespace zalmo::ui
