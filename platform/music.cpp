@@ -78,6 +78,7 @@ class FluidSynthPlayer final : public MusicPlayer {
 
     player_.reset(new_fluid_player(synth_.get()));
     if (!player_) throw MusicError(WithCause("Не удалось создать проигрыватель MIDI"));
+    fluid_player_set_loop(player_.get(), 1);  // once; nothing starts it again
     if (fluid_player_add(player_.get(), midiFile.c_str()) != FLUID_OK ||
         fluid_player_play(player_.get()) != FLUID_OK) {
       player_.reset();
@@ -145,6 +146,9 @@ class FluidSynthPlayer final : public MusicPlayer {
   // A machine without a sound device still plays the game: the tune then stays silent.
   void OpenSoundDevice() {
     for (const std::string& name : options_.AudioDrivers) {
+      // Without a sound card ALSA prints its failure on the console; there is nothing to open.
+      std::error_code error;
+      if (name == "alsa" && !std::filesystem::exists("/dev/snd", error)) continue;
       fluid_settings_setstr(settings_.get(), "audio.driver", name.c_str());
       driver_.reset(new_fluid_audio_driver(settings_.get(), synth_.get()));
       if (driver_) return;

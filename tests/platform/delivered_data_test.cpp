@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,23 @@ QImage Decode(const fs::path& path) {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// Qt's painter may round a gradient or an edge a unit differently on another processor's
+// instruction set; anything more than that is a changed picture.
+testing::AssertionResult SamePixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return testing::AssertionFailure() << "sizes differ";
+  constexpr int Tolerance = 2;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > Tolerance || std::abs(qGreen(p) - qGreen(q)) > Tolerance ||
+          std::abs(qBlue(p) - qBlue(q)) > Tolerance)
+        return testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is " << QString::number(p, 16).toStdString()
+               << " instead of " << QString::number(q, 16).toStdString();
+    }
+  return testing::AssertionSuccess();
+}
+
 TEST(DeliveredPictures, EqualTheGeneratorsOutputPixelForPixel) {
   const fs::path fresh = Generate(ZALMO_MAKE_PICTURES, "zalmo_pictures_check");
   const fs::path delivered = fs::path(ZALMO_SOURCE_DIR) / "ui" / "resources";
@@ -67,7 +85,7 @@ TEST(DeliveredPictures, EqualTheGeneratorsOutputPixelForPixel) {
     EXPECT_EQ(stored.width(), picture.Width);
     EXPECT_EQ(stored.height(), picture.Height);
     EXPECT_FALSE(stored.hasAlphaChannel());  // 24-bit pictures
-    EXPECT_TRUE(Decode(delivered / picture.Name) == Decode(fresh / picture.Name))
+    EXPECT_TRUE(SamePixels(Decode(delivered / picture.Name), Decode(fresh / picture.Name)))
         << "rerun the generator and commit its output";
   }
   // The disabled face differs from the face: it is not a copy of it.

@@ -168,7 +168,7 @@ std::vector<Note> Phrase(Random& random, int& step, int firstBarTick, int chord1
       if (random.Chance(25)) direction = -direction;
       int move = random.Chance(70) ? direction : direction * (2 + random.Below(2));
       int next = step + move;
-      // Keep inside an octave and a half; turn back at the edges.
+      // Keep within two octaves around the key note; turn back at the edges.
       if (next > 11) next = step - 1 - random.Below(2), direction = -1;
       if (next < -2) next = step + 1 + random.Below(2), direction = 1;
       // On strong beats and at the end, settle on the nearest tone of the chord.

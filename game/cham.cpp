@@ -1,0 +1,85 @@
+#include "game/cham.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/record.h"
+
+namespace zalmo {
+
+std::string TChamEntry::Name() const {
+  const std::size_t length = std::min<std::size_t>(NameLength, ChamNameMax);
+  return {reinterpret_cast<const char*>(NameChars.data()), length};
+}
+
+void TChamEntry::SetName(std::string_view cp1251) {
+  const std::size_t length = std::min(cp1251.size(), ChamNameMax);
+  NameLength = static_cast<std::uint8_t>(length);
+  std::memcpy(NameChars.data(), cp1251.data(), length);
+}
+
+std::array<std::uint8_t, ChamTableSize> WriteChamTable(const TChamTable& table) {
+  std::array<std::uint8_t, ChamTableSize> bytes{};
+  std::uint8_t* at = bytes.data();
+  for (const TChamEntry& e : table.Entries) {
+    at[0] = e.NameLength;
+    std::memcpy(at + 1, e.NameChars.data(), ChamNameMax);
+    at[26] = static_cast<std::uint8_t>(e.Score & 0xFF);
+    at[27] = static_cast<std::uint8_t>(e.Score >> 8);
+    at += ChamEntrySize;
+  }
+  return bytes;
+}
+
+TChamTable ReadChamTable(std::span<const std::uint8_t, ChamTableSize> bytes) {
+  TChamTable table;
+  const std::uint8_t* at = bytes.data();
+  for (TChamEntry& e : table.Entries) {
+    e.NameLength = at[0];
+    std::memcpy(e.NameChars.data(), at + 1, ChamNameMax);
+    e.Score = static_cast<std::uint16_t>(at[26] | (at[27] << 8));
+    at += ChamEntrySize;
+  }
+  return table;
+}
+
+TChamTable LoadChamTable(const std::filesystem::path& path) {
+  const std::string data = ReadFilePrefix(path, ChamTableSize);
+  return ReadChamTable(std::span<const std::uint8_t, ChamTableSize>(
+      reinterpret_cast<const std::uint8_t*>(data.data()), ChamTableSize));
+}
+
+void SaveChamTable(const std::filesystem::path& path, const TChamTable& table) {
+  WriteFileReplacing(path, WriteChamTable(table));
+}
+
+bool Qualifies(const TChamTable& table, std::uint16_t score) {
+  return std::any_of(table.Entries.begin(), table.Entries.end(),
+                     [score](const TChamEntry& e) { return e.Score < score; });
+}
+
+std::optional<std::size_t> PlaceFor(const TChamTable& table, std::uint16_t score) {
+  for (std::size_t i = 0; i < ChamPlaces; ++i) {
+    if (table.Entries[i].Score <= score) return i;
+  }
+  return std::nullopt;
+}
+
+bool ChamInsert(TChamTable& table, std::string_view cp1251Name, std::uint16_t score) {
+  const std::optional<std::size_t> place = PlaceFor(table, score);
+  if (!place) return false;
+  for (std::size_t n = ChamPlaces - 1; n > *place; --n) table.Entries[n] = table.Entries[n - 1];
+  table.Entries[*place].SetName(cp1251Name);
+  table.Entries[*place].Score = score;
+  return true;
+}
+
+bool ChamAddToFile(const std::filesystem::path& path, std::string_view cp1251Name,
+                   std::uint16_t score) {
+  TChamTable table = LoadChamTable(path);
+  if (!ChamInsert(table, cp1251Name, score)) return false;
+  SaveChamTable(path, table);
+  return true;
+}
+
+}  // namespace zalmo
