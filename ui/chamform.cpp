@@ -1,9 +1,6 @@
 #include "ui/chamform.h"
 
-#include <algorithm>
-#include <string>
-
-#include "game/record.h"
+#include "game/cham.h"
 #include "platform/codepage.h"
 #include "ui/pnform.h"
 
@@ -11,31 +8,8 @@ namespace zalmo::ui {
 
 namespace {
 
-// Stand-ins for the table's rules until they have a home of their own.
-constexpr std::size_t EntrySize = 28;
-constexpr std::size_t Places = 5;
-constexpr std::size_t TableSize = EntrySize * Places;
-constexpr std::size_t NameCapacity = 25;
-
-struct Entry {
-  std::string Name;  // code page 1251
-  std::uint16_t Score = 0;
-};
-
-std::uint16_t ScoreAt(const std::string& table, std::size_t place) {
-  const std::size_t at = place * EntrySize + 26;
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(table[at]) |
-                                    static_cast<std::uint8_t>(table[at + 1]) << 8);
-}
-
-Entry EntryAt(const std::string& table, std::size_t place) {
-  const std::size_t at = place * EntrySize;
-  const std::size_t length = std::min<std::size_t>(static_cast<std::uint8_t>(table[at]), NameCapacity);
-  return {table.substr(at + 1, length), ScoreAt(table, place)};
-}
-
-std::string ReadTable(const std::filesystem::path& startDir) {
-  return ReadFilePrefix(SysFile(startDir, "Cham.zdt"), TableSize);
+std::filesystem::path ChamFile(const std::filesystem::path& startDir) {
+  return SysFile(startDir, "Cham.zdt");
 }
 
 }  // namespace
@@ -82,10 +56,10 @@ TCham::TCham(SideWindowHost& host) : SideWindow(host) {
 }
 
 void TCham::Fill() {
-  const std::string table = ReadTable(host_.StartDir());
-  for (std::size_t place = 0; place < Places; ++place) {
-    const Entry entry = EntryAt(table, place);
-    PlayerNames[place]->setText(QString::fromStdU16String(platform::FromCp1251(entry.Name)));
+  const TChamTable table = LoadChamTable(ChamFile(host_.StartDir()));
+  for (std::size_t place = 0; place < ChamPlaces; ++place) {
+    const TChamEntry& entry = table.Entries[place];
+    PlayerNames[place]->setText(QString::fromStdU16String(platform::FromCp1251(entry.Name())));
     PlayerNames[place]->adjustSize();
     Scores[place]->setText(QString::number(entry.Score));
   }
@@ -94,18 +68,14 @@ void TCham::Fill() {
 void TCham::Button1Click() { close(); }
 
 void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t score) {
-  std::string table;
+  TChamTable table;
   try {
-    table = ReadTable(host.StartDir());
+    table = LoadChamTable(ChamFile(host.StartDir()));
   } catch (const std::exception& error) {
     host.ReportError(error);
     return;
   }
-  bool qualifies = false;
-  for (std::size_t place = 0; place < Places; ++place) {
-    qualifies = qualifies || ScoreAt(table, place) < score;
-  }
-  if (qualifies) {
+  if (Qualifies(table, score)) {
     nameWindow.Open();
   } else {
     host.ShowMessage(QStringLiteral("Игра закончена."));
@@ -114,27 +84,8 @@ void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t 
 
 void AddBestResult(const std::filesystem::path& startDir, const QString& playerName,
                    std::uint16_t score) {
-  std::string table = ReadTable(startDir);
-  std::size_t place = 0;
-  while (place < Places && ScoreAt(table, place) > score) {
-    ++place;
-  }
-  if (place == Places) {
-    return;
-  }
-  for (std::size_t p = Places - 1; p > place; --p) {
-    std::copy_n(table.begin() + static_cast<std::ptrdiff_t>((p - 1) * EntrySize), EntrySize,
-                table.begin() + static_cast<std::ptrdiff_t>(p * EntrySize));
-  }
-  std::string name = platform::ToCp1251(FirstCharacters(playerName, static_cast<int>(NameCapacity)).toStdU16String());
-  name.resize(std::min(name.size(), NameCapacity));
-  const std::size_t at = place * EntrySize;
-  table[at] = static_cast<char>(name.size());
-  std::copy(name.begin(), name.end(), table.begin() + static_cast<std::ptrdiff_t>(at + 1));
-  table[at + 26] = static_cast<char>(score & 0xFF);
-  table[at + 27] = static_cast<char>(score >> 8);
-  WriteFileReplacing(SysFile(startDir, "Cham.zdt"),
-                     std::span(reinterpret_cast<const std::uint8_t*>(table.data()), table.size()));
+  const QString name = FirstCharacters(playerName, static_cast<int>(ChamNameMax));
+  ChamAddToFile(ChamFile(startDir), platform::ToCp1251(name.toStdU16String()), score);
 }
 
 }  // namespace zalmo::ui

@@ -1,23 +1,8 @@
 #include "ui/optform.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
-
-#include "game/record.h"
+#include "game/options.h"
 
 namespace zalmo::ui {
-
-namespace {
-
-constexpr std::size_t OptSize = 4;
-
-// Interval div 10 counted down from 20; the slider holds the result to 1..20.
-int SliderPosition(std::uint16_t interval) { return std::clamp(20 - interval / 10, 1, 20); }
-
-std::uint16_t IntervalFor(int position) { return static_cast<std::uint16_t>(200 - 10 * position); }
-
-}  // namespace
 
 TOpt::TOpt(SideWindowHost& host)
     : SideWindow(host),
@@ -40,7 +25,7 @@ TOpt::TOpt(SideWindowHost& host)
   GroupBox2->setGeometry(8, 64, 241, 73);
   TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
   TrackBar1->setGeometry(16, 24, 209, 45);
-  TrackBar1->setRange(1, 20);
+  TrackBar1->setRange(SliderMin, SliderMax);
   TrackBar1->setValue(10);
   TrackBar1->setTickInterval(1);
   TrackBar1->setTickPosition(QSlider::TicksBelow);
@@ -56,19 +41,17 @@ TOpt::TOpt(SideWindowHost& host)
 }
 
 void TOpt::Fill() {
-  const std::string bytes = ReadFilePrefix(SysFile(host_.StartDir(), "Opt.zdt"), OptSize);
-  const auto byte = [&bytes](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  CheckBox1->setChecked(byte(0) != 0);
-  TrackBar1->setValue(SliderPosition(static_cast<std::uint16_t>(byte(2) | byte(3) << 8)));
+  const TOptRecord record = LoadOptions(SysFile(host_.StartDir(), "Opt.zdt"));
+  CheckBox1->setChecked(record.Music != 0);
+  TrackBar1->setValue(SliderPositionFromInterval(record.Interval));
 }
 
 void TOpt::Button1Click() {
-  const std::uint16_t interval = IntervalFor(TrackBar1->value());
-  const std::array<std::uint8_t, OptSize> bytes = {
-      static_cast<std::uint8_t>(CheckBox1->isChecked() ? 1 : 0), 0,
-      static_cast<std::uint8_t>(interval & 0xFF), static_cast<std::uint8_t>(interval >> 8)};
+  TOptRecord record;
+  record.Music = CheckBox1->isChecked() ? 1 : 0;
+  record.Interval = IntervalFromSliderPosition(TrackBar1->value());
   try {
-    WriteFileReplacing(SysFile(host_.StartDir(), "Opt.zdt"), bytes);
+    SaveOptions(SysFile(host_.StartDir(), "Opt.zdt"), record);
   } catch (const std::exception& error) {
     host_.ReportError(error);
     return;
