@@ -1,6 +1,8 @@
 // A small bitmap and a canvas that draws on it with the pixel rules the pictures were made with.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -41,6 +43,33 @@ class Bitmap {
   std::vector<Pixel> pixels_;
 };
 
+namespace detail {
+
+// One polygon edge stepped down the rows: q is the first pixel at or right of its crossing.
+struct PolygonEdge {
+  int top = 0;     // first row crossed
+  int bottom = 0;  // one past the last row crossed
+  std::int64_t q = 0, r = 0, qStep = 0, rStep = 0, den = 1;
+};
+
+// A horizontal run of pixels, relative to a polygon's first vertex: row dy, columns [x0, x1).
+struct Run {
+  int dy, x0, x1;
+};
+
+// A small polygon rasterised once, kept as runs, and drawn again wherever it is moved by whole
+// pixels: the well draws the same three faces hundreds of times per picture.
+struct CachedShape {
+  std::size_t count = 0;       // vertices; 0 = unused slot
+  std::array<Point, 8> delta;  // each vertex minus the first
+  int left = 0, top = 0, right = 0, bottom = 0;  // bounding box of the runs, inclusive
+  std::vector<Run> both;       // fill and outline together, for pen == brush
+  std::vector<Run> fillOnly;   // fill pixels the outline does not cover
+  std::vector<Run> outline;
+};
+
+}  // namespace detail
+
 // Brush and pen colour persist between calls, as on the original surface.
 // Every shape clips itself to the bitmap.
 class Canvas {
@@ -67,28 +96,33 @@ class Canvas {
 
   Bitmap& Target() { return *bitmap_; }
 
-  // Pixels written since the canvas was made, overdraw included (for measuring).
+  // Pixels written since the canvas was made, each write counted (for measuring).
   std::uint64_t PixelWrites() const { return writes_; }
+  // Small polygons are drawn from a cache of their runs; off, each is scanned afresh. The
+  // pixels are the same either way (for tests and measuring).
+  void SetShapeCache(bool on) { cacheOn_ = on; }
 
  private:
-  // One polygon edge stepped down the rows: q is the first pixel at or right of its crossing.
-  struct Edge {
-    int top = 0;     // first row crossed
-    int bottom = 0;  // one past the last row crossed
-    std::int64_t q = 0, r = 0, qStep = 0, rStep = 0, den = 1;
-  };
-
   void Line(int x0, int y0, int x1, int y1, Pixel color);
   void FillPolygon(std::span<const Point> points);
+  const detail::CachedShape* Shape(std::span<const Point> points);
+  void DrawRuns(Point origin, const detail::CachedShape& shape,
+                const std::vector<detail::Run>& runs, Pixel color);
 
   Bitmap* bitmap_;
   Pixel brush_ = 0xFF000000;
   Pixel pen_ = 0xFF000000;
   Point current_{};
   std::uint64_t writes_ = 0;
-  // Scratch space kept between calls so that drawing does not allocate.
-  std::vector<Edge> edges_;
+  bool cacheOn_ = true;
+  // Scratch space and the shape cache, kept between calls so that drawing does not allocate.
+  std::vector<detail::PolygonEdge> edges_;
   std::vector<std::int64_t> crossings_;
+  std::vector<std::uint8_t> mask_;
+  std::array<detail::CachedShape, 16> shapes_;
+  std::size_t lastShape_ = 0;
+  std::size_t usedShapes_ = 0;
+  std::size_t nextSlot_ = 0;
 };
 
 }  // namespace zalmo::render

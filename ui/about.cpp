@@ -5,6 +5,8 @@
 
 namespace zalmo::ui {
 
+TForm2* Form2 = nullptr;
+
 namespace {
 
 QFont ArialPixels(int pixels, bool bold) {

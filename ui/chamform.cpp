@@ -2,9 +2,12 @@
 
 #include "game/cham.h"
 #include "platform/codepage.h"
+#include "ui/messages.h"
 #include "ui/pnform.h"
 
 namespace zalmo::ui {
+
+TCham* Cham = nullptr;
 
 namespace {
 
@@ -72,13 +75,13 @@ void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t 
   try {
     table = LoadChamTable(ChamFile(host.StartDir()));
   } catch (const std::exception& error) {
-    host.ReportError(error);
+    ReportError(QString::fromUtf8(error.what()));
     return;
   }
   if (Qualifies(table, score)) {
     nameWindow.Open();
   } else {
-    host.ShowMessage(QStringLiteral("Игра закончена."));
+    Messages().ShowMessage(QStringLiteral("Игра закончена."));
   }
 }
 

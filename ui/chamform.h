@@ -46,4 +46,7 @@ void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t 
 void AddBestResult(const std::filesystem::path& startDir, const QString& playerName,
                    std::uint16_t score);
 
+// The one TCham, created at start-up and shown and hidden until the program ends.
+extern TCham* Cham;
+
 }  // namespace zalmo::ui

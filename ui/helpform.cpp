@@ -10,6 +10,8 @@
 
 namespace zalmo::ui {
 
+THelp* Help = nullptr;
+
 namespace {
 
 constexpr int LineHeight = 17;  // pixels, for a 13-pixel hand

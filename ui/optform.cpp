@@ -1,8 +1,11 @@
 #include "ui/optform.h"
 
 #include "game/options.h"
+#include "ui/messages.h"
 
 namespace zalmo::ui {
+
+TOpt* Opt = nullptr;
 
 TOpt::TOpt(SideWindowHost& host)
     : SideWindow(host),
@@ -53,7 +56,7 @@ void TOpt::Button1Click() {
   try {
     SaveOptions(SysFile(host_.StartDir(), "Opt.zdt"), record);
   } catch (const std::exception& error) {
-    host_.ReportError(error);
+    ReportError(QString::fromUtf8(error.what()));
     return;
   }
   close();

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
+#include "ui/messages.h"
+
 namespace zalmo::ui {
+
+TPName* PName = nullptr;
 
 QString FirstCharacters(const QString& text, int count) {
   // Counted by characters, so a letter beyond 16 bits is never cut in half.
@@ -42,7 +46,7 @@ bool TPName::FormClose() {
   try {
     host_.ChamAdd();
   } catch (const std::exception& error) {
-    host_.ReportError(error);
+    ReportError(QString::fromUtf8(error.what()));
     return false;
   }
   if (QWidget* main = host_.MainWidget()) {

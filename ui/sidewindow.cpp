@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "ui/messages.h"
+
 namespace zalmo::ui {
 
 SideWindow::SideWindow(SideWindowHost& host) : QDialog(nullptr), host_(host) {
@@ -21,7 +23,7 @@ bool SideWindow::Open() {
     Fill();
   } catch (const std::exception& error) {
     // Reported while the game still stands still, then the main window is given back.
-    host_.ReportError(error);
+    ReportError(QString::fromUtf8(error.what()));
     GiveBackMain();
     return false;
   }

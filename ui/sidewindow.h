@@ -6,12 +6,12 @@
 #include <QWidget>
 #include <QString>
 
-#include <exception>
 #include <filesystem>
 
 namespace zalmo::ui {
 
-// The main window's part in the protocol; the main window implements it, tests fake it.
+// The main window's part in the protocol. Errors and messages go through the application's
+// message boxes (ui/messages.h).
 class SideWindowHost {
  public:
   virtual ~SideWindowHost() = default;
@@ -19,15 +19,10 @@ class SideWindowHost {
   // Starts the fall timer only while a game is in progress; a running timer is left alone.
   virtual void StartFallTimerIfPlaying() = 0;
   virtual void SetMainEnabled(bool enabled) = 0;
-  // The application's error box; returns when the player has confirmed it.
-  virtual void ReportError(const std::exception& error) = 0;
   // The folder the program's data files are found below.
   virtual std::filesystem::path StartDir() const = 0;
   // The main window, for stacking and to take the focus back; may be null in tests.
   virtual QWidget* MainWidget() const = 0;
-  // A simple message box: the application's title, the text, one OK button, no icon.
-  virtual void ShowMessage(const QString& text) = 0;
-
   // The end of a game: the name typed in the name window, and the table updated with it and
   // the game's score. ChamAdd throws when the table cannot be read or written.
   virtual void SetPlayerName(const QString& name) = 0;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,67 @@ TEST(Polygon, FillsPixelCentresInsideAndOutlinesThroughTheVertices) {
       const bool inside = x > 2 && x < 8 && y > 2 && y < 8;
       const Pixel want = onOutline ? pen : inside ? brush : Black;
       EXPECT_EQ(bitmap.At(x, y), want) << x << "," << y;
+    }
+  }
+}
+
+// Even-odd inside test of a pixel centre, by counting edge crossings to its right: 1 inside,
+// 0 outside, -1 exactly on an edge.
+int CentreInside(const std::vector<Point>& poly, int px, int py) {
+  bool inside = false;
+  for (std::size_t k = 0; k < poly.size(); ++k) {
+    const Point a = poly[k];
+    const Point b = poly[(k + 1) % poly.size()];
+    const long long cross =
+        static_cast<long long>(b.X - a.X) * (py - a.Y) - static_cast<long long>(b.Y - a.Y) * (px - a.X);
+    if (cross == 0 && std::min(a.X, b.X) <= px && px <= std::max(a.X, b.X) &&
+        std::min(a.Y, b.Y) <= py && py <= std::max(a.Y, b.Y)) {
+      return -1;
+    }
+    if ((a.Y <= py) != (b.Y <= py)) {
+      // The edge crosses the row; is the crossing right of the centre?
+      const bool right = (b.Y > a.Y) ? cross < 0 : cross > 0;
+      if (right) inside = !inside;
+    }
+  }
+  return inside ? 1 : 0;
+}
+
+// Every pixel the outline leaves alone shows the brush exactly when its centre is inside.
+TEST(Polygon, FillsExactlyThePixelsWhoseCentresAreInside) {
+  const std::vector<std::vector<Point>> polygons = {
+      {{0, 11}, {20, 0}, {40, 11}, {20, 22}},          // top face of a cube
+      {{0, 11}, {20, 22}, {20, 45}, {0, 33}},          // left face
+      {{20, 22}, {40, 11}, {40, 34}, {20, 45}},        // right face
+      {{3, 2}, {44, 9}, {17, 40}},                     // slanted triangle
+      {{2, 2}, {40, 2}, {40, 40}, {21, 12}, {2, 40}},  // concave
+      {{25, 2}, {39, 46}, {2, 17}, {48, 17}, {11, 46}},  // self-crossing star
+  };
+  for (const auto& poly : polygons) {
+    for (bool cache : {true, false}) {
+      Bitmap bitmap(50, 50);
+      Canvas canvas(bitmap);
+      canvas.SetShapeCache(cache);
+      canvas.SetBrushColor(Blue);
+      canvas.SetPenColor(Red);
+      canvas.Polygon(poly);
+      Bitmap outline(50, 50);
+      Canvas lines(outline);
+      lines.SetPenColor(Red);
+      lines.MoveTo(poly.back().X, poly.back().Y);
+      for (const Point& p : poly) lines.LineTo(p.X, p.Y);
+      for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 50; ++x) {
+          if (outline.At(x, y) == ToPixel(Red)) {
+            ASSERT_EQ(bitmap.At(x, y), ToPixel(Red)) << x << "," << y;
+            continue;
+          }
+          const int inside = CentreInside(poly, x, y);
+          ASSERT_NE(inside, -1) << "a centre on an edge is always on the outline";
+          ASSERT_EQ(bitmap.At(x, y), inside ? ToPixel(Blue) : Black)
+              << x << "," << y << " polygon " << &poly - polygons.data() << " cache " << cache;
+        }
+      }
     }
   }
 }
@@ -265,19 +328,23 @@ class ClipTest : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(ClipTest, SetsWhatTheUnclippedShapeSetsInsideTheBitmap) {
   constexpr int W = 23, H = 17, M = 60;
-  Bitmap small(W, H);
-  Canvas s(small);
-  s.SetBrushColor(Blue);
-  s.SetPenColor(Red);
-  GetParam().draw(s, 0);
-  Bitmap large(W + 2 * M, H + 2 * M);
-  Canvas l(large);
-  l.SetBrushColor(Blue);
-  l.SetPenColor(Red);
-  GetParam().draw(l, M);
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      ASSERT_EQ(small.At(x, y), large.At(x + M, y + M)) << x << "," << y;
+  for (bool cache : {true, false}) {
+    Bitmap small(W, H);
+    Canvas s(small);
+    s.SetShapeCache(cache);
+    s.SetBrushColor(Blue);
+    s.SetPenColor(Red);
+    GetParam().draw(s, 0);
+    Bitmap large(W + 2 * M, H + 2 * M);
+    Canvas l(large);
+    l.SetShapeCache(cache);
+    l.SetBrushColor(Blue);
+    l.SetPenColor(Red);
+    GetParam().draw(l, M);
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        ASSERT_EQ(small.At(x, y), large.At(x + M, y + M)) << x << "," << y << " cache " << cache;
+      }
     }
   }
 }
@@ -348,6 +415,10 @@ TEST(Clipping, ShapesFarOutsideTheIntRangeEdgesStayExact) {
   canvas.SetBrushColor(Red);
   canvas.FillRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
   EXPECT_EQ(CountPixels(bitmap, ToPixel(Red)), 16 * 12);
+  const Point nearMax[] = {{INT_MAX - 4, INT_MAX - 9}, {INT_MAX, INT_MAX}, {INT_MAX - 7, INT_MAX}};
+  const Point nearMin[] = {{INT_MIN, INT_MIN + 3}, {INT_MIN + 6, INT_MIN}, {INT_MIN + 2, INT_MIN + 8}};
+  canvas.Polygon(nearMax);
+  canvas.Polygon(nearMin);
   canvas.Draw(INT_MAX, INT_MIN, Pattern());
   canvas.Draw(INT_MIN, INT_MAX, Pattern());
   EXPECT_EQ(CountPixels(bitmap, ToPixel(Red)), 16 * 12);
@@ -363,6 +434,38 @@ TEST(Clipping, AnEmptyTargetTakesEveryShapeWithoutWriting) {
   canvas.Polygon(tri);
   canvas.Draw(0, 0, Pattern());
   EXPECT_EQ(canvas.PixelWrites(), 0u);
+}
+
+// Small polygons are drawn from cached runs; the pixels must be those of a fresh scan, for any
+// shape, wherever it is moved, with pen and brush alike or not.
+TEST(Polygon, CachedRunsDrawTheSamePixelsAsAFreshScan) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> count(3, 8);
+  std::uniform_int_distribution<int> coordinate(-12, 40);
+  std::uniform_int_distribution<int> colour(0, 3);
+  const BgrColor colours[] = {Red, Blue, 0x0000FF00, 0x00808080};
+  Bitmap cached(32, 24);
+  Bitmap fresh(32, 24);
+  Canvas c(cached);
+  Canvas f(fresh);
+  f.SetShapeCache(false);
+  for (int round = 0; round < 400; ++round) {
+    // A few shapes come back moved, so that runs are reused, not only built.
+    std::vector<Point> points(static_cast<std::size_t>(count(random)));
+    for (Point& p : points) p = {coordinate(random), coordinate(random)};
+    const BgrColor brush = colours[colour(random)];
+    const BgrColor pen = round % 3 == 0 ? brush : colours[colour(random)];
+    for (int move = 0; move < 3; ++move) {
+      for (Canvas* canvas : {&c, &f}) {
+        canvas->SetBrushColor(brush);
+        canvas->SetPenColor(pen);
+        canvas->Polygon(points);
+      }
+      for (Point& p : points) p = {p.X + move * 7 - 9, p.Y + 5 - move * 4};
+    }
+    ASSERT_TRUE(std::equal(cached.Pixels().begin(), cached.Pixels().end(), fresh.Pixels().begin()))
+        << "round " << round;
+  }
 }
 
 TEST(Draw, ABitmapCopiedOntoItselfMovesAsAWhole) {

@@ -320,5 +320,19 @@ TEST(DrawWell, ExtremeCubesSitAtTheirReferencePoints) {
   }
 }
 
+// Start-up may stop before the grid or the back buffer exists; a redraw then does no harm.
+TEST(DrawWell, WithoutGridOrBackBufferDrawsWhatItCan) {
+  const TPole pole = PoleWith({{8, 1, 1, 2}});
+  Bitmap back(PoleBitmapWidth, PoleBitmapHeight);
+  Canvas canvas(back);
+  DrawWell(canvas, Bitmap(), pole);
+  EXPECT_EQ(back.At(SetkaLeft + 152, SetkaTop + 100), Black);  // no grid behind
+  EXPECT_EQ(back.At(251, 86), ToPixel(CubeSchemes[1].Top));
+  Bitmap none;
+  Canvas nowhere(none);
+  DrawWell(nowhere, Setka(), pole);
+  EXPECT_EQ(nowhere.PixelWrites(), 0u);
+}
+
 }  // namespace
 }  // namespace zalmo::render

@@ -4,10 +4,9 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "tests/ui/side_fixture.h"
-#include "ui/helpform.h"
+#include "side_fixture.h"
 
-namespace zalmo::ui::testing {
+namespace zalmo::ui::test {
 namespace {
 
 struct LineCount {
@@ -36,10 +35,10 @@ int Trailing(const QString& line) {
   return line.size() == n ? 0 : n;
 }
 
-using HelpTest = SideTest;
+using HelpTest = SideWindowTest;
 
 TEST_F(HelpTest, MemoHoldsTheTwentyThreeLinesWithTheirBlanks) {
-  THelp help(host);
+  THelp& help = *Help;
   const QStringList lines = help.Memo1->toPlainText().split(u'\n');
   ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(Lines)));
   for (std::size_t i = 0; i < std::size(Lines); ++i) {
@@ -56,7 +55,7 @@ TEST_F(HelpTest, MemoHoldsTheTwentyThreeLinesWithTheirBlanks) {
 }
 
 TEST_F(HelpTest, TextIsInAnItalicCasualHandWithEveryLetter) {
-  THelp help(host);
+  THelp& help = *Help;
   const QFont font = help.Memo1->font();
   const QFontInfo info(font);
   EXPECT_EQ(info.family(), QStringLiteral("Steve"));
@@ -71,7 +70,7 @@ TEST_F(HelpTest, TextIsInAnItalicCasualHandWithEveryLetter) {
 }
 
 TEST_F(HelpTest, IsAReadOnlyWrappingMemoWithAScrollBar) {
-  THelp help(host);
+  THelp& help = *Help;
   EXPECT_EQ(help.windowTitle(), QStringLiteral("Справка"));
   EXPECT_EQ(help.size(), QSize(528, 392));
   EXPECT_EQ(help.Memo1->geometry(), QRect(8, 8, 513, 345));
@@ -84,7 +83,7 @@ TEST_F(HelpTest, IsAReadOnlyWrappingMemoWithAScrollBar) {
   EXPECT_TRUE(help.Button1->isDefault());
 
   // Typing into the memo changes nothing.
-  ASSERT_TRUE(help.Open());
+  Main().SpeedButton5->click();
   help.Memo1->setFocus();
   QTest::keyClicks(help.Memo1, QStringLiteral("abc"));
   EXPECT_EQ(help.Memo1->toPlainText(), HelpText());
@@ -92,27 +91,26 @@ TEST_F(HelpTest, IsAReadOnlyWrappingMemoWithAScrollBar) {
 }
 
 TEST_F(HelpTest, EnterClosesTheWindowThroughTheDefaultButton) {
-  host.playing = true;
-  THelp help(host);
-  ASSERT_TRUE(help.Open());
+  THelp& help = *Help;
+  Main().SpeedButton5->click();
   help.Memo1->setFocus();
   QTest::keyClick(help.Memo1, Qt::Key_Return);
   EXPECT_FALSE(help.isVisible());
-  EXPECT_TRUE(host.MainEnabled());
-  EXPECT_TRUE(host.timerRunning);
+  EXPECT_TRUE(Main().isEnabled());
+  EXPECT_TRUE(Main().Timer1->Enabled());
 }
 
 TEST_F(HelpTest, ScrollPositionIsKeptBetweenOpenings) {
-  THelp help(host);
-  ASSERT_TRUE(help.Open());
+  THelp& help = *Help;
+  Main().SpeedButton5->click();
   QScrollBar* bar = help.Memo1->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0) << "the text fits without scrolling; nothing to keep";
   bar->setValue(bar->maximum());
   help.Button1->click();
-  ASSERT_TRUE(help.Open());
+  Main().SpeedButton5->click();
   EXPECT_EQ(bar->value(), bar->maximum());
   help.close();
 }
 
 }  // namespace
-}  // namespace zalmo::ui::testing
+}  // namespace zalmo::ui::test

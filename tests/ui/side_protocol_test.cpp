@@ -3,29 +3,26 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <functional>
-#include <memory>
 #include <tuple>
 
-#include "tests/ui/side_fixture.h"
-#include "ui/about.h"
-#include "ui/chamform.h"
-#include "ui/helpform.h"
-#include "ui/optform.h"
+#include "side_fixture.h"
 
-namespace zalmo::ui::testing {
+namespace zalmo::ui::test {
 namespace {
 
 struct WindowCase {
   const char* name;
-  std::function<std::unique_ptr<SideWindow>(FakeHost&)> make;
+  PictureButton* TMain::*button;
+  SideWindow* (*window)();
 };
 
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
 const WindowCase Windows[] = {
-    {"Help", [](FakeHost& h) { return std::make_unique<THelp>(h); }},
-    {"About", [](FakeHost& h) { return std::make_unique<TForm2>(h); }},
-    {"Options", [](FakeHost& h) { return std::make_unique<TOpt>(h); }},
-    {"BestResults", [](FakeHost& h) { return std::make_unique<TCham>(h); }},
+    {"Help", &TMain::SpeedButton5, []() -> SideWindow* { return Help; }},
+    {"About", &TMain::SpeedButton7, []() -> SideWindow* { return Form2; }},
+    {"Options", &TMain::SpeedButton8, []() -> SideWindow* { return Opt; }},
+    {"BestResults", &TMain::SpeedButton9, []() -> SideWindow* { return Cham; }},
 };
 
 enum class CloseBy { Button, CloseBox, Escape };
@@ -51,45 +48,38 @@ void CloseWindow(SideWindow& window, CloseBy how) {
   }
 }
 
-class ProtocolTest : public SideTest,
-                     public ::testing::WithParamInterface<std::tuple<WindowCase, CloseBy, bool>> {
- protected:
-  void SetUp() override {
-    SideTest::SetUp();
-    WriteBytes(Sys("Opt.zdt"), {1, 0, 100, 0});
-    WriteTable({{"None", 0}, {"None", 0}, {"None", 0}, {"None", 0}, {"None", 0}});
-  }
-};
+class ProtocolTest : public SideWindowTest,
+                     public ::testing::WithParamInterface<std::tuple<WindowCase, CloseBy, bool>> {};
 
 TEST_P(ProtocolTest, GameStandsStillWhileOpenAndResumesOnlyWhilePlaying) {
-  const auto& [window_case, how, playing] = GetParam();
-  host.playing = playing;
-  host.timerRunning = playing;
-  auto window = window_case.make(host);
+  const auto& [windowCase, how, playing] = GetParam();
+  TMain& main = Main();
+  if (!playing) EndGameWith(0);
+  for (int tick = 0; tick < 3; ++tick) main.Timer1Timer();
+  const Game before = main.State();
+  SideWindow* side = windowCase.window();
+  ASSERT_NE(side, nullptr);
 
-  ASSERT_TRUE(window->Open());
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_FALSE(host.timerRunning);
-  EXPECT_FALSE(host.MainEnabled());
-  QTest::keyClick(&host.main, Qt::Key_Space);
-  EXPECT_EQ(host.main.keys, 0) << "the disabled main window took a key";
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening + 1);
+    (main.*windowCase.button)->click();
+    ASSERT_TRUE(side->isVisible());
+    EXPECT_FALSE(main.Timer1->Enabled());
+    EXPECT_FALSE(main.isEnabled());
+    // Keys meant for the game go nowhere while the window is open.
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Q}) {
+      QTest::keyClick(&main, key);
+    }
+    EXPECT_EQ(main.State().S, before.S);
 
-  CloseWindow(*window, how);
-  EXPECT_FALSE(window->isVisible());
-  EXPECT_TRUE(host.MainEnabled());
-  EXPECT_EQ(host.timerRunning, playing);
-  QTest::keyClick(&host.main, Qt::Key_Space);
-  EXPECT_EQ(host.main.keys, 1);
-  EXPECT_TRUE(host.errors.empty());
-
-  // A second opening runs the same steps again.
-  host.timerRunning = playing;
-  ASSERT_TRUE(window->Open());
-  EXPECT_FALSE(host.timerRunning);
-  EXPECT_FALSE(host.MainEnabled());
-  CloseWindow(*window, how);
-  EXPECT_TRUE(host.MainEnabled());
-  EXPECT_EQ(host.timerRunning, playing);
+    CloseWindow(*side, how);
+    EXPECT_FALSE(side->isVisible());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(main.Timer1->Enabled(), playing);
+    EXPECT_EQ(main.State().Playing, playing);
+    EXPECT_EQ(main.State().TickCount, before.TickCount);
+  }
+  EXPECT_TRUE(Errors().empty());
 }
 
 std::string CaseName(const ::testing::TestParamInfo<ProtocolTest::ParamType>& info) {
@@ -107,4 +97,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 }  // namespace
-}  // namespace zalmo::ui::testing
+}  // namespace zalmo::ui::test

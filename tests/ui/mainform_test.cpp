@@ -1,0 +1,344 @@
+// The main window's start-up, its failures, the fall timer's work and the three commands that
+// act on the game, each in a start-up folder of its own.
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "fixture.h"
+#include "render/well.h"
+
+namespace zalmo::ui::test {
+namespace {
+
+int CountOccupiedInterior(const TPole& pole) {
+  int count = 0;
+  for (int x = InteriorFirst; x <= InteriorLastXY; ++x)
+    for (int y = InteriorFirst; y <= InteriorLastXY; ++y)
+      for (int z = InteriorFirst; z <= InteriorLastZ; ++z) count += pole.at(x, y, z).Count;
+  return count;
+}
+
+void ExpectNoGame(const TMain& window) {
+  EXPECT_FALSE(window.State().Playing);
+  EXPECT_FALSE(window.Timer1->Enabled());
+  EXPECT_EQ(window.Label1->text(), "0");
+  EXPECT_EQ(window.Label4->text(), "NONAME");
+}
+
+// The back corner of the frame grid, as drawn in the well view.
+constexpr int GridCornerX = render::SetkaLeft + 152;
+const QRgb GridLine = qRgb(101, 20, 99);
+
+// --- a good start ---
+
+TEST_F(MainWindowTest, GoodStartRunsTheFirstGame) {
+  WriteGoodData(0, 100);
+  TMain& main = Start();
+
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_TRUE(main.Timer1->Enabled());
+  EXPECT_EQ(main.Timer1->Interval(), 100);
+  EXPECT_EQ(main.Label1->text(), "0");
+  EXPECT_EQ(main.Label4->text(), "NONAME");
+  EXPECT_EQ(main.StartDir(), folder.Path());
+  EXPECT_EQ(main.State().S.BlockZ, 0);
+  // The empty well is on screen at once: the grid on black, the very pixels of the back buffer.
+  const QImage& shown = main.OutPole->Image();
+  ASSERT_EQ(shown.size(), QSize(render::PoleBitmapWidth, render::PoleBitmapHeight));
+  EXPECT_EQ(shown.pixel(GridCornerX, render::SetkaTop + 100), GridLine);
+  EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 0));
+  const render::Bitmap& buffer = main.PoleBitmap();
+  for (const QPoint at : {QPoint(0, 0), QPoint(GridCornerX, 200), QPoint(518, 582)}) {
+    EXPECT_EQ(shown.pixel(at) | 0xFF000000u, buffer.At(at.x(), at.y()) | 0xFF000000u);
+  }
+}
+
+TEST_F(MainWindowTest, DataPathsStayWithTheStartUpFolder) {
+  WriteGoodData();
+  TMain& main = Start();
+  ScratchFolder elsewhere;  // as after a file dialog
+  main.SpeedButton3->click();
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_EQ(main.StartDir(), folder.Path());
+}
+
+// --- the interval from the settings ---
+
+struct IntervalCase {
+  const char* name;
+  Bytes settings;
+  int interval;
+};
+
+void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.name; }
+
+class IntervalTest : public MainWindowTest, public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(IntervalTest, TimerRunsAtTheSettingsInterval) {
+  WriteGoodData();
+  folder.Write("Data/Sys/Opt.zdt", GetParam().settings);
+  TMain& main = Start();
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_EQ(main.Timer1->Interval(), GetParam().interval);
+  EXPECT_TRUE(main.Timer1->Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, IntervalTest,
+    ::testing::Values(IntervalCase{"Fifty", Settings(0, 50), 50},
+                      IntervalCase{"ZeroRunsFastest", Settings(0, 0), 5},
+                      IntervalCase{"Largest", Settings(0, 65535), 65535},
+                      IntervalCase{"LongerFileUsesFirstFourBytes", {0, 7, 0x2C, 0x01, 9, 9}, 300}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+// --- failed start-up steps ---
+
+struct FailureCase {
+  const char* name;
+  std::optional<Bytes> settings;
+  std::optional<Bytes> pieces;
+  const char* fileNamed;  // in the error text
+  int interval;           // what the timer is left with
+  bool bufferMade;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class StartFailureTest : public MainWindowTest, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  void SetUp() override {
+    const FailureCase& c = GetParam();
+    if (c.settings) folder.Write("Data/Sys/Opt.zdt", *c.settings);
+    if (c.pieces) folder.Write("Data/Sys/blocks.dat", *c.pieces);
+    folder.Write("Data/Sounds/music00.mid", {1});
+    folder.Write("Data/Sounds/music01.mid", {1});
+    folder.Write("Data/Sounds/music02.mid", {1});
+  }
+};
+
+const Bytes GoodPieces = Pieces(Library(Cubes({{2, 2, 2}})));
+
+TEST_P(StartFailureTest, ReportsTheFileAndSkipsTheRest) {
+  const FailureCase& c = GetParam();
+  TMain& main = Start();
+
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_TRUE(boxes.Boxes[0].Error);
+  EXPECT_TRUE(boxes.Boxes[0].Text.contains(QString::fromLatin1(c.fileNamed)))
+      << boxes.Boxes[0].Text.toStdString();
+  EXPECT_TRUE(boxes.Boxes[0].Text.endsWith('.'));
+  EXPECT_EQ(main.Timer1->Interval(), c.interval);
+  EXPECT_EQ(main.PoleBitmap().Empty(), !c.bufferMade);
+  EXPECT_FALSE(main.PiecesLoaded());
+  EXPECT_TRUE(main.OutPole->Image().isNull());  // nothing drawn
+  ExpectNoGame(main);
+  // Music comes after the settings: with them unread it is never tried.
+  if (c.bufferMade) {
+    EXPECT_EQ(music.Created, 1);
+  } else {
+    EXPECT_EQ(music.Created, 0);
+  }
+}
+
+TEST_P(StartFailureTest, CommandsAfterwardsSayWhatIsMissing) {
+  TMain& main = Start();
+  boxes.Boxes.clear();
+
+  main.SpeedButton3->click();  // New game
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_TRUE(boxes.Boxes[0].Error);
+  EXPECT_TRUE(boxes.Boxes[0].Text.contains("blocks.dat")) << boxes.Boxes[0].Text.toStdString();
+  ExpectNoGame(main);
+
+  main.SpeedButton10->click();  // Pause: no game, no box
+  EXPECT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_FALSE(main.Timer1->Enabled());
+
+  Guarded([&] { main.ShowPole(); });
+  ASSERT_EQ(boxes.Boxes.size(), 2u);
+  EXPECT_TRUE(boxes.Boxes[1].Error);
+  EXPECT_TRUE(main.OutPole->Image().isNull());
+  main.OutPole->grab();  // painting without a picture
+
+  main.show();
+  main.ButExit->click();
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_TRUE(main.PoleBitmap().Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StartFailureTest,
+    ::testing::Values(
+        FailureCase{"SettingsMissing", std::nullopt, GoodPieces, "Opt.zdt", 100, false},
+        FailureCase{"SettingsShort", Bytes{0, 0, 50}, GoodPieces, "Opt.zdt", 100, false},
+        FailureCase{"PiecesMissing", Settings(1, 50), std::nullopt, "blocks.dat", 50, true},
+        FailureCase{"PiecesShort", Settings(1, 50), Bytes(319, 0), "blocks.dat", 50, true}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+// --- music ---
+
+TEST_F(MainWindowTest, MusicOffNeverMakesAPlayer) {
+  WriteGoodData(0);
+  Start();
+  EXPECT_EQ(music.Created, 0);
+  EXPECT_TRUE(music.Played.empty());
+}
+
+class MusicOnTest : public MainWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MusicOnTest, PlaysOneOfTheThreeTunesOnce) {
+  WriteGoodData(static_cast<std::uint8_t>(GetParam()));
+  for (const char* tune : {"music00.mid", "music01.mid", "music02.mid"}) {
+    folder.Write(std::filesystem::path("Data/Sounds") / tune, {1});
+  }
+  TMain& main = Start();
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_EQ(music.Created, 1);
+  ASSERT_EQ(music.Played.size(), 1u);
+  const std::set<std::filesystem::path> tunes = {folder.Path() / "Data/Sounds/music00.mid",
+                                                 folder.Path() / "Data/Sounds/music01.mid",
+                                                 folder.Path() / "Data/Sounds/music02.mid"};
+  EXPECT_TRUE(tunes.count(music.Played[0])) << music.Played[0];
+  EXPECT_TRUE(main.State().Playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(MusicByte, MusicOnTest, ::testing::Values(1, 2, 255));
+
+TEST_F(MainWindowTest, MissingTuneIsReportedAndTheGameStillStarts) {
+  WriteGoodData(1);
+  TMain& main = Start();
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_TRUE(boxes.Boxes[0].Error);
+  EXPECT_TRUE(boxes.Boxes[0].Text.contains("music0")) << boxes.Boxes[0].Text.toStdString();
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_TRUE(main.Timer1->Enabled());
+  EXPECT_FALSE(main.OutPole->Image().isNull());
+}
+
+TEST_F(MainWindowTest, NoSynthesizerIsReportedAndTheGameStillStarts) {
+  WriteGoodData(1);
+  music.NoSynthesizer = true;
+  TMain& main = Start();
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_TRUE(boxes.Boxes[0].Error);
+  EXPECT_TRUE(main.State().Playing);
+}
+
+// --- the fall timer's tick ---
+
+TEST_F(MainWindowTest, TenthTickSinksThePieceAndRedraws) {
+  WriteGoodData();
+  TMain& main = Start();
+  const QImage emptyWell = main.OutPole->Image();
+  for (int tick = 1; tick <= 9; ++tick) main.Timer1Timer();
+  EXPECT_EQ(main.State().S.BlockZ, 0);
+  EXPECT_EQ(main.State().TickCount, 9);
+  EXPECT_EQ(main.OutPole->Image(), emptyWell);
+
+  main.Timer1Timer();
+  EXPECT_EQ(main.State().S.BlockZ, 1);
+  EXPECT_EQ(main.State().TickCount, 0);
+  EXPECT_EQ(CountOccupiedInterior(main.State().S.Pole), 2);
+  EXPECT_NE(main.OutPole->Image(), emptyWell);  // the piece is drawn
+  EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(MainWindowTest, LandingThatClearsALayerShowsTheScore) {
+  WriteGoodData();
+  folder.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{1, 1, 1}}))));
+  TMain& main = Start();
+  // Layer 12 full but for the cell the piece will fall into: (3, 3, 12).
+  TPole& base = main.State().S.BasePole;
+  for (int x = InteriorFirst; x <= InteriorLastXY; ++x)
+    for (int y = InteriorFirst; y <= InteriorLastXY; ++y) base.at(x, y, 12).Count = 1;
+  base.at(EntryX, EntryY, 12).Count = 0;
+  main.State().S.Score = 9999;
+
+  for (int tick = 0; tick < 10 * 13 && main.State().S.Score == 9999; ++tick) main.Timer1Timer();
+  EXPECT_EQ(main.State().S.Score, 10000);
+  EXPECT_EQ(main.Label1->text(), "10000");
+  EXPECT_EQ(main.Label1->geometry().right() + 1, 214);  // grew to the left
+  EXPECT_TRUE(main.State().Playing);
+}
+
+TEST_F(MainWindowTest, GameOverStopsTheTimerAndSaysSo) {
+  WriteGoodData();
+  folder.Write("Data/Sys/blocks.dat", Pieces(Library(FullBox())));
+  TMain& main = Start();
+  for (int tick = 0; tick < 1000 && main.State().Playing; ++tick) main.Timer1Timer();
+
+  EXPECT_FALSE(main.State().Playing);
+  EXPECT_FALSE(main.Timer1->Enabled());
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_FALSE(boxes.Boxes[0].Error);
+  EXPECT_EQ(boxes.Boxes[0].Text, "Игра закончена.");
+  EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
+  EXPECT_EQ(main.State().S.BlockZ, 1);
+
+  main.SpeedButton10->click();  // Pause after the game: nothing
+  EXPECT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_FALSE(main.Timer1->Enabled());
+
+  main.SpeedButton3->click();  // a new game starts the timer again
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_TRUE(main.Timer1->Enabled());
+}
+
+// --- the commands ---
+
+TEST_F(MainWindowTest, PauseStopsTheFallWhileTheMessageShows) {
+  WriteGoodData();
+  TMain& main = Start();
+  for (int tick = 0; tick < 3; ++tick) main.Timer1Timer();
+
+  main.SpeedButton10->click();
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_FALSE(boxes.Boxes[0].Error);
+  EXPECT_EQ(boxes.Boxes[0].Text, "Нажмите ОК, для продолжения игры.");
+  EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
+  EXPECT_TRUE(main.Timer1->Enabled());
+  EXPECT_EQ(main.State().TickCount, 3);
+  EXPECT_TRUE(main.State().Playing);
+}
+
+TEST_F(MainWindowTest, NewGameDuringAGameDropsIt) {
+  WriteGoodData();
+  TMain& main = Start();
+  const QImage emptyWell = main.OutPole->Image();
+  for (int tick = 0; tick < 25; ++tick) main.Timer1Timer();
+  ASSERT_EQ(main.State().S.BlockZ, 2);
+  main.State().S.Score = 7;
+  main.Label4->setText("Saved game");
+
+  main.SpeedButton3->click();
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_TRUE(main.Timer1->Enabled());
+  EXPECT_EQ(main.State().S.Score, 0);
+  EXPECT_EQ(main.State().S.BlockZ, 0);
+  EXPECT_EQ(main.State().TickCount, 5);  // left as it was
+  EXPECT_EQ(CountOccupiedInterior(main.State().S.Pole), 0);
+  EXPECT_EQ(main.Label1->text(), "0");
+  EXPECT_EQ(main.Label4->text(), "NONAME");
+  EXPECT_EQ(main.OutPole->Image(), emptyWell);
+}
+
+TEST_F(MainWindowTest, ExitClosesAndFreesTheBackBuffer) {
+  WriteGoodData();
+  TMain& main = Start();
+  main.show();
+  main.ButExit->click();
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_TRUE(main.PoleBitmap().Empty());
+  EXPECT_FALSE(main.Timer1->Enabled());
+  EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+}  // namespace
+}  // namespace zalmo::ui::test

@@ -1,0 +1,139 @@
+// The main window's layout as drawn at scale 1, and the controls it is made of.
+#include <QCursor>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "ui/widgets.h"
+
+namespace zalmo::ui::test {
+namespace {
+
+const QRgb Shadow = qRgb(128, 128, 128);
+const QRgb Highlight = qRgb(255, 255, 255);
+
+TEST_F(MainWindowTest, LayoutPixelsAtScaleOne) {
+  WriteGoodData();
+  TMain& main = Start();
+  const QImage layout = main.Panel1->grab().toImage();
+  ASSERT_EQ(layout.size(), QSize(800, 600));
+
+  const struct {
+    int x, y;
+    QRgb color;
+  } pixels[] = {
+      {0, 0, qRgb(2, 0, 85)},      {7, 7, qRgb(2, 0, 85)},     {799, 599, qRgb(2, 0, 85)},
+      {8, 8, Shadow},              {8, 592, Highlight},        {263, 8, Shadow},
+      {264, 8, Highlight},         {264, 592, Highlight},      {9, 9, qRgb(0, 0, 0)},
+      {265, 300, qRgb(2, 0, 85)},  {272, 8, Shadow},           {792, 592, Highlight},
+      {792, 300, Highlight},       {272, 300, Shadow},         {273, 9, qRgb(0, 0, 0)},
+      {793, 593, qRgb(2, 0, 85)},
+  };
+  for (const auto& p : pixels) {
+    EXPECT_EQ(layout.pixel(p.x, p.y), p.color) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(MainWindowTest, LabelsStandWhereTheyBelong) {
+  WriteGoodData();
+  TMain& main = Start();
+  EXPECT_EQ(main.Label2->text(), "Очки:");
+  EXPECT_EQ(main.Label2->pos(), QPoint(40, 96));
+  EXPECT_EQ(main.Label3->text(), "Имя:");
+  EXPECT_EQ(main.Label3->pos(), QPoint(40, 120));
+  EXPECT_EQ(main.Label1->geometry().right() + 1, 214);
+  EXPECT_EQ(main.Label1->y(), 96);
+  EXPECT_EQ(main.Label4->geometry().right() + 1, 215);
+  EXPECT_EQ(main.Label4->y(), 120);
+  EXPECT_EQ(main.Label1->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+  // 8 points at 96 dots per inch, in a sans of this machine that has Cyrillic.
+  EXPECT_EQ(QFontInfo(main.Label2->font()).pixelSize(), 11);
+  EXPECT_TRUE(QFontMetrics(main.Label2->font()).inFont(QChar(0x041E)));  // О
+}
+
+TEST_F(MainWindowTest, ButtonGrid) {
+  WriteGoodData();
+  TMain& main = Start();
+  const struct {
+    PictureButton* button;
+    QPoint at;
+    const char* hint;
+  } grid[] = {
+      {main.SpeedButton3, {16, 344}, "Новая игра"},
+      {main.SpeedButton4, {91, 344}, "Загрузить игру"},
+      {main.SpeedButton6, {166, 344}, "Сохранить игру"},
+      {main.SpeedButton5, {16, 419}, "Вызов справки"},
+      {main.SpeedButton7, {91, 419}, "О программе"},
+      {main.SpeedButton8, {166, 419}, "Опции"},
+      {main.SpeedButton9, {16, 494}, "Лучшие результаты"},
+      {main.SpeedButton10, {91, 494}, "Пауза"},
+      {main.ButExit, {166, 494}, "Выход из игры"},
+  };
+  for (const auto& b : grid) {
+    EXPECT_EQ(b.button->parentWidget(), main.Panel2) << b.hint;
+    EXPECT_EQ(b.button->geometry(), QRect(b.at, QSize(75, 75))) << b.hint;
+    EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.hint));
+    EXPECT_EQ(b.button->cursor().shape(), Qt::PointingHandCursor) << b.hint;
+    EXPECT_TRUE(b.button->text().isEmpty()) << b.hint;
+  }
+}
+
+// Space or an arrow taken by a control would never reach the game.
+TEST_F(MainWindowTest, NoControlTakesTheKeyboard) {
+  WriteGoodData();
+  TMain& main = Start();
+  const QList<QWidget*> controls = main.Panel1->findChildren<QWidget*>();
+  EXPECT_GE(controls.size(), 15);
+  for (const QWidget* control : controls) {
+    EXPECT_EQ(control->focusPolicy(), Qt::NoFocus) << control->metaObject()->className();
+  }
+  for (const QWidget* child : main.findChildren<QWidget*>()) {
+    EXPECT_EQ(child->focusPolicy(), Qt::NoFocus) << child->metaObject()->className();
+  }
+}
+
+QPixmap Strip(QColor normal, QColor disabled) {
+  QPixmap strip(2 * PictureButton::FaceSize, PictureButton::FaceSize);
+  QPainter painter(&strip);
+  painter.fillRect(0, 0, PictureButton::FaceSize, PictureButton::FaceSize, normal);
+  painter.fillRect(PictureButton::FaceSize, 0, PictureButton::FaceSize, PictureButton::FaceSize,
+                   disabled);
+  return strip;
+}
+
+TEST(PictureButtonTest, ShowsTheFirstHalfAndTheSecondWhenDisabled) {
+  PictureButton button(Strip(Qt::red, Qt::blue), "Пауза");
+  EXPECT_EQ(button.size(), QSize(75, 75));
+  QImage face = button.grab().toImage();
+  EXPECT_EQ(face.pixel(1, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(face.pixel(73, 73), qRgb(255, 0, 0));
+
+  button.setEnabled(false);
+  face = button.grab().toImage();
+  EXPECT_EQ(face.pixel(1, 1), qRgb(0, 0, 255));
+  EXPECT_EQ(face.pixel(73, 73), qRgb(0, 0, 255));
+}
+
+TEST(PictureButtonTest, HeldDownItLooksPressed) {
+  PictureButton button(Strip(Qt::red, Qt::blue), "Пауза");
+  button.setDown(true);
+  const QImage face = button.grab().toImage();
+  EXPECT_EQ(face.pixel(0, 0), Shadow);
+  EXPECT_EQ(face.pixel(74, 74), Highlight);
+  EXPECT_EQ(face.pixel(2, 2), qRgb(255, 0, 0));
+}
+
+TEST(PictureButtonTest, WithoutAPictureItStillWorks) {
+  PictureButton button(QPixmap(":/no-such-picture.png"), "Выход из игры");
+  int clicks = 0;
+  QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+  button.grab();
+  button.click();
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace zalmo::ui::test

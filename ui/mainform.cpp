@@ -1,0 +1,351 @@
+#include "ui/mainform.h"
+
+#include <QCloseEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QScreen>
+
+#include <stdexcept>
+#include <string>
+
+#include "game/options.h"
+#include "game/record.h"
+#include "platform/display.h"
+#include "render/well.h"
+#include "ui/about.h"
+#include "ui/application.h"
+#include "ui/chamform.h"
+#include "ui/helpform.h"
+#include "ui/messages.h"
+#include "ui/optform.h"
+#include "ui/pnform.h"
+
+namespace zalmo::ui {
+
+TMain* Main = nullptr;
+
+namespace {
+
+const QColor Panel1Color(2, 0, 85);
+const QColor Panel2Color(0, 0, 0);
+const QColor Panel3Color(56, 63, 56);
+const QColor LabelColor(0, 255, 0);
+const QColor OutsideColor(0, 0, 0);  // around the layout on a larger screen
+
+// Right edges of the two value labels in Panel2; their text grows to the left.
+constexpr int ScoreRight = 214;
+constexpr int NameRight = 215;
+
+const std::filesystem::path SettingsFile = std::filesystem::path("Data") / "Sys" / "Opt.zdt";
+const std::filesystem::path PiecesFile = std::filesystem::path("Data") / "Sys" / "blocks.dat";
+const std::filesystem::path SoundsFolder = std::filesystem::path("Data") / "Sounds";
+constexpr int TuneCount = 3;  // music00.mid .. music02.mid
+
+QString PathText(const std::filesystem::path& path) {
+  return QString::fromStdString(path.string());
+}
+
+QLabel* MakeLabel(const QString& text, int left, int top, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, LabelColor);
+  label->setPalette(palette);
+  label->setMargin(0);
+  label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  label->setFocusPolicy(Qt::NoFocus);
+  label->move(left, top);
+  const QFontMetrics metrics(label->font());
+  SetRightAlignedText(label, text, left + metrics.horizontalAdvance(text));
+  return label;
+}
+
+}  // namespace
+
+TMain::TMain(PlayerFactory makePlayer) : makePlayer_(std::move(makePlayer)) {
+  setWindowTitle(QString::fromLatin1(AppTitle));
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, OutsideColor);
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  Timer1 = new FallTimer(this);
+  connect(Timer1, &FallTimer::Tick, this, [this] { Guarded([this] { Timer1Timer(); }); });
+  BuildLayout();
+  Guarded([this] { FormCreate(); });
+}
+
+TMain::~TMain() = default;
+
+void TMain::BuildLayout() {
+  Panel1 = new Panel(Panel1Color, Panel::Bevel::None);
+  Panel1->setFont(FormFont());
+  Panel1->setGeometry(0, 0, platform::LayoutWidth, platform::LayoutHeight);
+
+  Panel2 = new Panel(Panel2Color, Panel::Bevel::Lowered, Panel1);
+  Panel2->setGeometry(8, 8, 257, 585);
+  Image1 = new Picture(QPixmap(QStringLiteral(":/logo.png")), Panel2);
+  Image1->setGeometry(5, 3, 244, 70);
+  Label2 = MakeLabel(QStringLiteral("Очки:"), 40, 96, Panel2);
+  Label3 = MakeLabel(QStringLiteral("Имя:"), 40, 120, Panel2);
+
+  struct ButtonPlace {
+    PictureButton** button;
+    const char* picture;
+    const char* hint;
+    int left;
+    int top;
+    void (TMain::*click)();
+  };
+  const ButtonPlace grid[] = {
+      {&SpeedButton3, ":/btn_new.png", "Новая игра", 16, 344, &TMain::SpeedButton3Click},
+      {&SpeedButton4, ":/btn_load.png", "Загрузить игру", 91, 344, &TMain::SpeedButton4Click},
+      {&SpeedButton6, ":/btn_save.png", "Сохранить игру", 166, 344, &TMain::SpeedButton6Click},
+      {&SpeedButton5, ":/btn_help.png", "Вызов справки", 16, 419, &TMain::SpeedButton5Click},
+      {&SpeedButton7, ":/btn_about.png", "О программе", 91, 419, &TMain::SpeedButton7Click},
+      {&SpeedButton8, ":/btn_options.png", "Опции", 166, 419, &TMain::SpeedButton8Click},
+      {&SpeedButton9, ":/btn_best.png", "Лучшие результаты", 16, 494, &TMain::SpeedButton9Click},
+      {&SpeedButton10, ":/btn_pause.png", "Пауза", 91, 494, &TMain::SpeedButton10Click},
+      {&ButExit, ":/btn_exit.png", "Выход из игры", 166, 494, &TMain::ButExitClick},
+  };
+  for (const ButtonPlace& place : grid) {
+    auto* button = new PictureButton(QPixmap(QString::fromLatin1(place.picture)),
+                                     QString::fromUtf8(place.hint), Panel2);
+    button->move(place.left, place.top);
+    const auto click = place.click;
+    connect(button, &QAbstractButton::clicked, this, [this, click] {
+      Guarded([this, click] { (this->*click)(); });
+    });
+    *place.button = button;
+  }
+
+  Label1 = MakeLabel(QStringLiteral("0"), 0, 96, Panel2);
+  SetRightAlignedText(Label1, QStringLiteral("0"), ScoreRight);
+  Label4 = MakeLabel(QStringLiteral("NONAME"), 0, 120, Panel2);
+  SetRightAlignedText(Label4, QStringLiteral("NONAME"), NameRight);
+
+  Panel3 = new Panel(Panel3Color, Panel::Bevel::Lowered, Panel1);
+  Panel3->setGeometry(272, 8, 521, 585);
+  OutPole = new WellView(Panel3);
+  OutPole->setGeometry(1, 1, render::PoleBitmapWidth, render::PoleBitmapHeight);
+
+  // The layout is drawn once at 800 x 600 and shown through a view that scales it by a whole
+  // factor: text is drawn at the larger size, and without smooth pixmap scaling the well's
+  // pixels stay square.
+  scene_ = new QGraphicsScene(this);
+  scene_->setSceneRect(0, 0, platform::LayoutWidth, platform::LayoutHeight);
+  scene_->setBackgroundBrush(OutsideColor);
+  QGraphicsProxyWidget* proxy = scene_->addWidget(Panel1);
+  proxy->setPos(0, 0);
+  proxy->setFocusPolicy(Qt::NoFocus);
+  view_ = new QGraphicsView(scene_, this);
+  view_->setFrameShape(QFrame::NoFrame);
+  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  view_->setTransformationAnchor(QGraphicsView::NoAnchor);
+  view_->setResizeAnchor(QGraphicsView::NoAnchor);
+  view_->setRenderHints(QPainter::TextAntialiasing);
+  view_->setBackgroundBrush(OutsideColor);
+  view_->setFocusPolicy(Qt::NoFocus);  // arrows would scroll it
+  view_->viewport()->setFocusPolicy(Qt::NoFocus);
+  ApplyPresentation(1, 0, 0);
+}
+
+void TMain::ApplyPresentation(int scale, int left, int top) {
+  view_->setGeometry(left, top, platform::LayoutWidth * scale, platform::LayoutHeight * scale);
+  view_->setTransform(QTransform::fromScale(scale, scale));
+}
+
+// --- start-up, activation, close ---
+
+void TMain::FormCreate() {
+  startDir_ = std::filesystem::current_path();
+  random_ = SeededRandom(MillisecondsSinceMidnightUtc());
+  const TOptRecord options = LoadOptions(startDir_ / SettingsFile);
+  Timer1->SetInterval(options.Interval);
+  platform::NotifyScreenSaverRunning();
+  if (options.Music != 0) {
+    const std::string tune = "music0" + std::to_string(random_.Next(TuneCount)) + ".mid";
+    // A tune that cannot be played is reported; the game does not need it.
+    try {
+      std::unique_ptr<platform::MusicPlayer> player = makePlayer_();
+      player->Play(startDir_ / SoundsFolder / tune);
+      MediaPlayer1 = std::move(player);
+    } catch (const std::exception& error) {
+      ReportError(QString::fromUtf8(error.what()));
+    }
+  }
+  poleBitmap_ = render::Bitmap(render::PoleBitmapWidth, render::PoleBitmapHeight);
+  canvas_.emplace(poleBitmap_);
+  game_.Blocks = LoadBlockLibrary(startDir_ / PiecesFile);
+  piecesLoaded_ = true;
+  PaintSetka();
+  NewGame();
+}
+
+void TMain::ShowOnScreen() {
+  if (QScreen* where = screen()) setGeometry(where->geometry());
+  SetFullscreenMode();  // the verdict comes with the activation
+  showFullScreen();
+  raise();
+  activateWindow();
+}
+
+bool TMain::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) Guarded([this] { FormActivate(); });
+  return QWidget::event(event);
+}
+
+void TMain::FormActivate() {
+  if (closing_) return;
+  if (SetFullscreenMode()) {
+    raise();
+    return;
+  }
+  closing_ = true;  // the box's own activation changes must not ask again
+  Timer1->SetEnabled(false);
+  Messages().ShowMessage(QStringLiteral("Программа не смогла установить нужные параметры экрана."));
+  close();
+}
+
+bool TMain::SetFullscreenMode() {
+  QScreen* where = screen();
+  if (!where) return false;
+  const QRect area = where->geometry();
+  const platform::Presentation fit = platform::FitLayout(area.width(), area.height());
+  if (!fit.Possible) return false;
+  // Without a window manager nobody acts on the full-screen state: the geometry does it.
+  if (geometry() != area) setGeometry(area);
+  if (!(windowState() & Qt::WindowFullScreen)) setWindowState(windowState() | Qt::WindowFullScreen);
+  ApplyPresentation(fit.Scale, fit.Left, fit.Top);
+  return true;
+}
+
+void TMain::RestoreDefaultMode() {
+  if (windowState() & Qt::WindowFullScreen) setWindowState(windowState() & ~Qt::WindowFullScreen);
+}
+
+void TMain::FormClose() {
+  RestoreDefaultMode();
+  Timer1->SetEnabled(false);  // nothing draws after this
+  canvas_.reset();
+  poleBitmap_ = render::Bitmap();
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+  closing_ = true;
+  Guarded([this] { FormClose(); });
+  QWidget::closeEvent(event);
+}
+
+// --- game operations ---
+
+void TMain::Move() { MoveDone(zalmo::Move(game_, random_)); }
+
+void TMain::MoveDone(const MoveOutcome& outcome) {
+  switch (outcome.Result) {
+    case MoveResult::Landed:
+      ShowScore();
+      break;
+    case MoveResult::GameOver:
+      GameOver();
+      break;
+    case MoveResult::Placed:
+    case MoveResult::Waiting:
+      break;
+  }
+  ShowPole();
+}
+
+void TMain::NewBlock() {
+  zalmo::NewBlock(game_, random_);
+  ShowScore();
+}
+
+void TMain::Level() {
+  zalmo::Level(game_.S);
+  ShowScore();
+}
+
+void TMain::ShowScore() {
+  SetRightAlignedText(Label1, QString::number(game_.S.Score), ScoreRight);
+}
+
+void TMain::NewGame() {
+  // After a failed start-up there is nothing to play with: say what is missing.
+  if (!piecesLoaded_) {
+    throw FileError(QStringLiteral("Новая игра не может начаться: файл фигур \"%1\" не был "
+                                   "прочитан при запуске программы")
+                        .arg(PathText(startDir_ / PiecesFile))
+                        .toStdString());
+  }
+  if (!canvas_ || setkaBitmap_.Empty()) {
+    throw std::runtime_error("Новая игра не может начаться: поле игры не создано");
+  }
+  zalmo::NewGame(game_, random_);
+  SetRightAlignedText(Label1, QStringLiteral("0"), ScoreRight);
+  SetRightAlignedText(Label4, QStringLiteral("NONAME"), NameRight);
+  Timer1->SetEnabled(true);
+  ShowPole();
+}
+
+void TMain::ShowPole() {
+  if (!canvas_ || setkaBitmap_.Empty()) {
+    throw std::runtime_error(
+        "Поле игры не может быть нарисовано: при запуске программы не были созданы "
+        "буфер изображения и сетка поля");
+  }
+  render::DrawWell(*canvas_, setkaBitmap_, game_.S.Pole);
+  OutPole->SetPicture(poleBitmap_);
+}
+
+void TMain::PaintSetka() { setkaBitmap_ = render::PaintSetka(); }
+
+void TMain::GameOver() {
+  game_.Playing = false;
+  Timer1->SetEnabled(false);  // before any message: no tick while it shows
+  finishedScore_ = game_.S.Score;
+  if (PName == nullptr) throw std::logic_error("the name window was not created");
+  ConsultBestResults(*this, *PName, finishedScore_);
+}
+
+void TMain::ChamAdd() { AddBestResult(startDir_, PlayerName, finishedScore_); }
+
+void TMain::Timer1Timer() {
+  const TickOutcome tick = Tick(game_, random_);
+  if (tick.FallStep) MoveDone(tick.Move);
+}
+
+// --- command buttons ---
+
+void TMain::SpeedButton3Click() { NewGame(); }
+
+void TMain::SpeedButton4Click() {}
+void TMain::SpeedButton6Click() {}
+void TMain::SpeedButton5Click() { Help->Open(); }
+void TMain::SpeedButton7Click() { Form2->Open(); }
+void TMain::SpeedButton8Click() { Opt->Open(); }
+void TMain::SpeedButton9Click() { Cham->Open(); }
+
+// --- the side-window protocol ---
+
+void TMain::StopFallTimer() { Timer1->SetEnabled(false); }
+
+void TMain::StartFallTimerIfPlaying() {
+  if (game_.Playing) Timer1->SetEnabled(true);
+}
+
+void TMain::SetMainEnabled(bool enabled) { setEnabled(enabled); }
+
+void TMain::SpeedButton10Click() {
+  if (!game_.Playing) return;
+  Timer1->SetEnabled(false);
+  Messages().ShowMessage(QStringLiteral("Нажмите ОК, для продолжения игры."));
+  if (game_.Playing) Timer1->SetEnabled(true);
+}
+
+void TMain::ButExitClick() { close(); }
+
+}  // namespace zalmo::ui

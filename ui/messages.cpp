@@ -1,0 +1,63 @@
+#include "ui/messages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace zalmo::ui {
+namespace {
+
+// A box of its own, centred on the screen whatever window is behind it.
+class CentredBox : public QMessageBox {
+ public:
+  CentredBox(Icon icon, const QString& text, QWidget* parent)
+      : QMessageBox(icon, QString::fromLatin1(AppTitle), text, QMessageBox::Ok, parent) {
+    setDefaultButton(QMessageBox::Ok);  // Return presses OK
+    setEscapeButton(QMessageBox::Ok);
+    if (QAbstractButton* ok = button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (QScreen* where = screen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(where->geometry().center());
+      move(frame.topLeft());
+    }
+  }
+};
+
+void ShowBox(QMessageBox::Icon icon, const QString& text) {
+  // Parented to the active window so a window manager keeps the box above it.
+  CentredBox box(icon, text, QApplication::activeWindow());
+  box.exec();
+}
+
+class RealBoxes final : public MessageBoxes {
+ public:
+  void ShowError(const QString& text) override { ShowBox(QMessageBox::Critical, text); }
+  void ShowMessage(const QString& text) override { ShowBox(QMessageBox::NoIcon, text); }
+};
+
+RealBoxes realBoxes;
+MessageBoxes* current = &realBoxes;
+
+}  // namespace
+
+MessageBoxes& Messages() { return *current; }
+
+void SetMessages(MessageBoxes* boxes) { current = boxes ? boxes : &realBoxes; }
+
+QString WithFullStop(const QString& text) {
+  QString shown = text.trimmed();
+  if (!shown.isEmpty() && !shown.endsWith(QLatin1Char('.'))) shown += QLatin1Char('.');
+  return shown;
+}
+
+void ReportError(const QString& text) { Messages().ShowError(WithFullStop(text)); }
+
+}  // namespace zalmo::ui

@@ -1,0 +1,112 @@
+#include "ui/widgets.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zalmo::ui {
+namespace {
+
+const QColor ShadowColor(128, 128, 128);
+const QColor HighlightColor(255, 255, 255);
+
+// Lines over the rectangle's edges: `topLeft` along the top and left, `bottomRight` along the
+// right and bottom, which also take the two far corners.
+void DrawFrame(QPainter& painter, const QRect& rect, const QColor& topLeft,
+               const QColor& bottomRight) {
+  const int left = rect.left();
+  const int top = rect.top();
+  const int right = rect.right();
+  const int bottom = rect.bottom();
+  painter.fillRect(QRect(left, top, right - left, 1), topLeft);
+  painter.fillRect(QRect(left, top + 1, 1, bottom - top), topLeft);
+  painter.fillRect(QRect(right, top, 1, bottom - top + 1), bottomRight);
+  painter.fillRect(QRect(left, bottom, right - left + 1, 1), bottomRight);
+}
+
+}  // namespace
+
+Panel::Panel(QColor color, Bevel bevel, QWidget* parent)
+    : QWidget(parent), color_(color), bevel_(bevel) {
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void Panel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), color_);
+  if (bevel_ == Bevel::Lowered) DrawFrame(painter, rect(), ShadowColor, HighlightColor);
+}
+
+Picture::Picture(const QPixmap& pixmap, QWidget* parent) : QWidget(parent), pixmap_(pixmap) {
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void Picture::paintEvent(QPaintEvent*) {
+  if (pixmap_.isNull()) return;
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, pixmap_);
+}
+
+PictureButton::PictureButton(const QPixmap& strip, const QString& hint, QWidget* parent)
+    : QAbstractButton(parent) {
+  if (!strip.isNull()) {
+    normal_ = strip.copy(0, 0, FaceSize, FaceSize);
+    disabled_ = strip.width() >= 2 * FaceSize ? strip.copy(FaceSize, 0, FaceSize, FaceSize)
+                                              : normal_;
+  }
+  setFixedSize(Size, Size);
+  setToolTip(hint);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);  // the main window sees every key
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const bool down = isDown();
+  const QPixmap& face = isEnabled() ? normal_ : disabled_;
+  // The face moves a pixel down and right while the button is held.
+  const int offset = down ? 2 : 1;
+  if (!face.isNull()) painter.drawPixmap(offset, offset, face);
+  if (down) {
+    DrawFrame(painter, rect(), ShadowColor, HighlightColor);
+  } else if (underMouse() && isEnabled()) {
+    DrawFrame(painter, rect(), HighlightColor, ShadowColor);
+  }
+}
+
+void PictureButton::enterEvent(QEnterEvent* event) {
+  QAbstractButton::enterEvent(event);
+  update();
+}
+
+void PictureButton::leaveEvent(QEvent* event) {
+  QAbstractButton::leaveEvent(event);
+  update();
+}
+
+WellView::WellView(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void WellView::SetPicture(const render::Bitmap& bitmap) {
+  const QSize size(bitmap.Width(), bitmap.Height());
+  if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
+  // The bitmap's pixels are laid out as Format_RGB32 rows: one copy, row by row.
+  const auto rowBytes = static_cast<std::size_t>(bitmap.Width()) * sizeof(render::Pixel);
+  for (int y = 0; y < bitmap.Height(); ++y) std::memcpy(image_.scanLine(y), bitmap.Row(y), rowBytes);
+  update();
+}
+
+void WellView::paintEvent(QPaintEvent*) {
+  if (image_.isNull()) return;  // nothing drawn yet: the panel shows through
+  QPainter painter(this);
+  painter.drawImage(0, 0, image_);
+}
+
+void SetRightAlignedText(QLabel* label, const QString& text, int right) {
+  label->setText(text);
+  const QFontMetrics metrics(label->font());
+  const int width = std::max(1, metrics.horizontalAdvance(text));
+  label->setGeometry(right - width, label->y(), width, metrics.height());
+}
+
+}  // namespace zalmo::ui

@@ -1,0 +1,90 @@
+// The plain controls of the windows, drawn by us so that their pixels do not depend on a
+// desktop theme.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+#include "render/canvas.h"
+
+namespace zalmo::ui {
+
+// A coloured panel, optionally with a one-pixel lowered bevel (shadow above and left,
+// highlight below and right).
+class Panel : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Bevel { None, Lowered };
+
+  Panel(QColor color, Bevel bevel, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor color_;
+  Bevel bevel_;
+};
+
+// A fixed picture; without one it shows what lies behind it.
+class Picture : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Picture(const QPixmap& pixmap, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPixmap pixmap_;
+};
+
+// A flat 75 x 75 picture button: no frame until the pointer is over it, the pressed look
+// while it is held. Its picture is a strip of two 73 x 73 faces, normal and disabled.
+class PictureButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  static constexpr int Size = 75;
+  static constexpr int FaceSize = 73;
+
+  PictureButton(const QPixmap& strip, const QString& hint, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  QPixmap normal_;
+  QPixmap disabled_;
+};
+
+// The well view: keeps its own copy of the last picture and repaints from it.
+class WellView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WellView(QWidget* parent = nullptr);
+
+  // One copy of the bitmap's pixels, then a repaint.
+  void SetPicture(const render::Bitmap& bitmap);
+  const QImage& Image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage image_;
+};
+
+// A label whose right edge stays put while its text grows to the left.
+void SetRightAlignedText(QLabel* label, const QString& text, int right);
+
+}  // namespace zalmo::ui
