@@ -99,7 +99,7 @@ class TMain : public QWidget, public SideWindowHost {
   void StartFallTimerIfPlaying() override;
   void SetMainEnabled(bool enabled) override;
   std::filesystem::path StartDir() const override { return startDir_; }
-  QWidget* MainWidget() const override { return const_cast<TMain*>(this); }
+  QWidget* MainWidget() override { return this; }
   void SetPlayerName(const QString& name) override { PlayerName = name; }
   bool PiecesLoaded() const { return piecesLoaded_; }
 

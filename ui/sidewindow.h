@@ -21,8 +21,8 @@ class SideWindowHost {
   virtual void SetMainEnabled(bool enabled) = 0;
   // The folder the program's data files are found below.
   virtual std::filesystem::path StartDir() const = 0;
-  // The main window, for stacking and to take the focus back; may be null in tests.
-  virtual QWidget* MainWidget() const = 0;
+  // The main window, for stacking and to take the focus back.
+  virtual QWidget* MainWidget() = 0;
   // The end of a game: the name typed in the name window, and the table updated with it and
   // the game's score. ChamAdd throws when the table cannot be read or written.
   virtual void SetPlayerName(const QString& name) = 0;
