@@ -40,6 +40,7 @@ constexpr Point NewGameButton{8 + 16 + 37, 8 + 344 + 37};
 constexpr Point LoadButton{8 + 91 + 37, 8 + 344 + 37};
 constexpr Point SaveButton{8 + 166 + 37, 8 + 344 + 37};
 constexpr Point OptionsButton{8 + 166 + 37, 8 + 419 + 37};
+constexpr Point PauseButton{8 + 91 + 37, 8 + 494 + 37};
 
 constexpr std::uint16_t NeverFalls = 65535;  // ms a tick: a fall step every 11 minutes
 
@@ -180,7 +181,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   // A file dialog opened by a button: waits for it to take the focus, types the name and
-  // confirms, then waits for the focus to come back to the main window.
+  // confirms, then waits for it to close and the focus to come back to the main window.
   ::testing::AssertionResult ThroughFileDialog(Point button, const std::string& name) {
     if (!input_->Click(button.x, button.y)) return ::testing::AssertionFailure() << "click failed";
     std::string title;
@@ -190,8 +191,23 @@ class EndToEnd : public ::testing::Test {
     if (!input_->Type(name) || !input_->Keys({"Return"})) {
       return ::testing::AssertionFailure() << "xdotool failed";
     }
-    if (!WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 10s)) {
+    if (!WindowCloses(title)) {
       return ::testing::AssertionFailure() << "the dialog '" << title << "' did not close";
+    }
+    return KeyboardBack("the dialog '" + title + "'");
+  }
+
+  // No window manager runs here: after a modal box or dialog the program must give the keyboard
+  // back to its main window itself, as it does after a side window. Where it does not, say so,
+  // and give it back as a window manager would, so that the rest of the test still runs.
+  ::testing::AssertionResult KeyboardBack(const std::string& after) {
+    if (WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 3s)) {
+      return ::testing::AssertionSuccess();
+    }
+    ADD_FAILURE() << "after " << after << " the main window did not get the keyboard back (focus: '"
+                  << server_->FocusTitle() << "')";
+    if (!server_->Focus("Zalmo") || !WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 3s)) {
+      return ::testing::AssertionFailure() << "the main window cannot take the focus";
     }
     return ::testing::AssertionSuccess();
   }
@@ -334,10 +350,10 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   ASSERT_TRUE(Press({Space}));
   ASSERT_FALSE(model_->game().Playing);
   ASSERT_TRUE(WindowOpens("Введите ваше имя:")) << "the name window did not open with the focus";
-  ASSERT_TRUE(WellShows("over"));
   ASSERT_TRUE(input_->Type("Тестер"));  // replaces the offered name, which is selected
   ASSERT_TRUE(input_->Keys({"Return"}));
   ASSERT_TRUE(WindowCloses("Введите ваше имя:"));
+  ASSERT_TRUE(WellShows("over"));  // the name window stood over the well until now
 
   // Place 3, above the older 5s; the 3 drops out. The name in code page 1251.
   Bytes expected = ChamTable({{"A", 10}, {"B", 8}, {"......", 7}, {"C", 5}, {"D", 5}});
@@ -351,6 +367,22 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   ASSERT_TRUE(Press({Up, Space}));
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(WellShows("keys_after_over", 1s));
+}
+
+TEST_F(EndToEnd, PauseBoxGivesTheKeysBack) {
+  ASSERT_TRUE(Start(Corner));
+  ASSERT_TRUE(Press({Up}));
+  ASSERT_TRUE(WellShows("entered"));
+  ASSERT_TRUE(input_->Click(PauseButton.x, PauseButton.y));
+  // The box has the program's title too: two windows of that name while it shows.
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 2; }, 5s))
+      << "the pause box did not show";
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 1; }, 5s))
+      << "the pause box did not close";
+  ASSERT_TRUE(KeyboardBack("the pause box"));
+  ASSERT_TRUE(Press({Right}));
+  ASSERT_TRUE(WellShows("played_after_pause"));
 }
 
 TEST_F(EndToEnd, OptionsWrittenByTheOptionsWindow) {

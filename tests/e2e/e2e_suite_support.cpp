@@ -156,6 +156,10 @@ namespace {
 
 Display* Dpy(void* display) { return static_cast<Display*>(display); }
 
+// Windows come and go while the suite looks at them: a window gone between listing and asking
+// is no error of the test's. Xlib's default handler would end the process.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 std::string TitleOf(Display* display, ::Window window) {
   const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -208,7 +212,11 @@ XServer::XServer() {
   name_ = ":";
   name_.append(number, 0, end);
   display_ = XOpenDisplay(name_.c_str());
-  if (!display_) xvfb_.Stop();
+  if (!display_) {
+    xvfb_.Stop();
+    return;
+  }
+  XSetErrorHandler(IgnoreXErrors);
 }
 
 XServer::~XServer() {
@@ -270,6 +278,24 @@ std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {
   return found;
 }
 
+bool XServer::Focus(const std::string& title) {
+  Display* display = Dpy(display_);
+  ::Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return false;
+  bool done = false;
+  for (unsigned int i = 0; i < count && !done; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+    if (attributes.map_state != IsViewable || TitleOf(display, children[i]) != title) continue;
+    XSetInputFocus(display, children[i], RevertToParent, CurrentTime);
+    XSync(display, False);
+    done = true;
+  }
+  if (children) XFree(children);
+  return done;
+}
+
 // --- input ---
 
 bool Input::Xdotool(std::vector<std::string> args) {
@@ -286,7 +312,8 @@ bool Input::Keys(const std::vector<std::string>& keys) {
 bool Input::Type(const std::string& utf8) { return Xdotool({"type", "--delay", "40", utf8}); }
 
 bool Input::Click(int x, int y) {
-  return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+  // Without --sync: it would wait for a motion that never comes when the pointer is there already.
+  return Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 // --- data ---
