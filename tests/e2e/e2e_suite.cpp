@@ -99,7 +99,8 @@ class EndToEnd : public ::testing::Test {
   // colours; the first match teaches the model the piece's colour.
   ::testing::AssertionResult WellShows(const std::string& step, Clock::duration limit = 5s) {
     std::vector<std::pair<int, Shot>> expected;
-    for (int colour : model_->Colours()) expected.emplace_back(colour, WellPicture(model_->Expected(colour)));
+    for (int colour : model_->Colours())
+      expected.emplace_back(colour, WellPicture(model_->Expected(colour)));
     Shot seen;
     for (const auto until = Clock::now() + limit;; std::this_thread::sleep_for(20ms)) {
       seen = server_->Grab(WellLeft, WellTop, expected[0].second.width, expected[0].second.height);
@@ -137,8 +138,9 @@ class EndToEnd : public ::testing::Test {
     Shot seen, want{width, height, {}};
     for (int row = y; row < y + height; ++row)
       for (int col = x; col < x + width; ++col) want.pixels.push_back(drawn.At(col, row));
-    if (WaitUntil([&] { return Compare(seen = server_->Grab(x, y, width, height), want).count == 0; },
-                  limit)) {
+    if (WaitUntil(
+            [&] { return Compare(seen = server_->Grab(x, y, width, height), want).count == 0; },
+            limit)) {
       return ::testing::AssertionSuccess();
     }
     const Difference d = Compare(seen, want);
@@ -149,7 +151,8 @@ class EndToEnd : public ::testing::Test {
            << " pixels, first at (" << x + d.x << ", " << y + d.y << ")";
   }
 
-  std::optional<XServer::Window> WindowOpens(const std::string& title, Clock::duration limit = 10s) {
+  std::optional<XServer::Window> WindowOpens(const std::string& title,
+                                             Clock::duration limit = 10s) {
     std::optional<XServer::Window> found;
     WaitUntil(
         [&] {
@@ -185,7 +188,8 @@ class EndToEnd : public ::testing::Test {
   ::testing::AssertionResult ThroughFileDialog(Point button, const std::string& name) {
     if (!input_->Click(button.x, button.y)) return ::testing::AssertionFailure() << "click failed";
     std::string title;
-    if (!WaitUntil([&] { return !(title = server_->FocusTitle()).empty() && title != "Zalmo"; }, 10s)) {
+    if (!WaitUntil([&] { return !(title = server_->FocusTitle()).empty() && title != "Zalmo"; },
+                   10s)) {
       return ::testing::AssertionFailure() << "no dialog took the focus";
     }
     if (!input_->Type(name) || !input_->Keys({"Return"})) {
@@ -206,7 +210,8 @@ class EndToEnd : public ::testing::Test {
     }
     ADD_FAILURE() << "after " << after << " the main window did not get the keyboard back (focus: '"
                   << server_->FocusTitle() << "')";
-    if (!server_->Focus("Zalmo") || !WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 3s)) {
+    if (!server_->Focus("Zalmo") ||
+        !WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 3s)) {
       return ::testing::AssertionFailure() << "the main window cannot take the focus";
     }
     return ::testing::AssertionSuccess();
@@ -302,7 +307,8 @@ TEST_F(EndToEnd, GameSavedAndLoadedThroughTheDialogs) {
   ASSERT_TRUE(ThroughFileDialog(SaveButton, "e2e_game"));
   const std::filesystem::path file = folder_.Path() / "Data" / "Save" / "e2e_game.zlm";
   Bytes bytes;
-  ASSERT_TRUE(WaitUntil([&] { return (bytes = folder_.Read("Data/Save/e2e_game.zlm")).size() == RecordSize; }, 5s))
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (bytes = folder_.Read("Data/Save/e2e_game.zlm")).size() == RecordSize; }, 5s))
       << "no saved game of 5684 bytes, " << bytes.size() << " bytes";
   const RecordBytes record = WriteRecord(saved);
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), record.begin())) << "the saved record differs";
@@ -328,7 +334,8 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   MakeFreshPole(state.BasePole);
   for (int x = 4; x <= 5; ++x)
     for (int y = 4; y <= 5; ++y)
-      for (int z = 2; z <= 12; ++z) state.BasePole.at(x, y, z) = {1, static_cast<std::uint8_t>(1 + z % 5)};
+      for (int z = 2; z <= 12; ++z)
+        state.BasePole.at(x, y, z) = {1, static_cast<std::uint8_t>(1 + z % 5)};
   state.Block = Square;
   state.BlockColor = 2;
   state.BlockX = EntryX;
@@ -360,7 +367,8 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   const std::uint8_t tester[] = {0xD2, 0xE5, 0xF1, 0xF2, 0xE5, 0xF0};
   std::copy(std::begin(tester), std::end(tester), expected.begin() + 2 * 28 + 1);
   Bytes table;
-  EXPECT_TRUE(WaitUntil([&] { return (table = folder_.Read("Data/Sys/Cham.zdt")) == expected; }, 5s))
+  EXPECT_TRUE(
+      WaitUntil([&] { return (table = folder_.Read("Data/Sys/Cham.zdt")) == expected; }, 5s))
       << "the best results were not written as expected";
   // After the end, keys change nothing.
   ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 5s));
@@ -396,7 +404,9 @@ TEST_F(EndToEnd, OptionsWrittenByTheOptionsWindow) {
   ASSERT_TRUE(input_->Click(options->x + 176 + 37, options->y + 144 + 12));
   ASSERT_TRUE(WindowCloses("Опции"));
   Bytes written;
-  EXPECT_TRUE(WaitUntil([&] { return (written = folder_.Read("Data/Sys/Opt.zdt")).size() == 4 && written[0] == 1; }, 5s));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return (written = folder_.Read("Data/Sys/Opt.zdt")).size() == 4 && written[0] == 1; },
+      5s));
   ASSERT_EQ(written.size(), 4u);
   EXPECT_EQ(written[0], 1);
   EXPECT_EQ(written[2] | written[3] << 8, 190);

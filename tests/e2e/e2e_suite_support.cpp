@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -209,8 +209,9 @@ XServer::XServer() {
     xvfb_.Stop();
     return;
   }
-  name_ = ":";
-  name_.append(number, 0, end);
+  char display[24];
+  std::snprintf(display, sizeof display, ":%d", std::atoi(number.c_str()));
+  name_ = display;
   display_ = XOpenDisplay(name_.c_str());
   if (!display_) {
     xvfb_.Stop();
@@ -227,9 +228,8 @@ XServer::~XServer() {
 Shot XServer::Grab(int x, int y, int width, int height) {
   Shot shot{width, height, {}};
   Display* display = Dpy(display_);
-  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
-                            ZPixmap);
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return Shot{};
   shot.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int row = 0; row < height; ++row) {
@@ -266,7 +266,8 @@ std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {
   Display* display = Dpy(display_);
   ::Window root = None, parent = None, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return found;
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
@@ -282,7 +283,8 @@ bool XServer::Focus(const std::string& title) {
   Display* display = Dpy(display_);
   ::Window root = None, parent = None, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return false;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return false;
   bool done = false;
   for (unsigned int i = 0; i < count && !done; ++i) {
     XWindowAttributes attributes;
@@ -335,7 +337,8 @@ void StartFolder::Write(const std::filesystem::path& relative, const Bytes& byte
   const std::filesystem::path file = path_ / relative;
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes StartFolder::Read(const std::filesystem::path& relative) const {
@@ -344,7 +347,8 @@ Bytes StartFolder::Read(const std::filesystem::path& relative) const {
 }
 
 Bytes Settings(std::uint8_t music, std::uint16_t interval) {
-  return {music, 0, static_cast<std::uint8_t>(interval & 0xFF), static_cast<std::uint8_t>(interval >> 8)};
+  return {music, 0, static_cast<std::uint8_t>(interval & 0xFF),
+          static_cast<std::uint8_t>(interval >> 8)};
 }
 
 Bytes Library(const TBlock& shape) {

@@ -42,7 +42,7 @@ class Process {
     std::vector<std::pair<std::string, std::string>> set = {};
     std::vector<std::string> unset = {};
     std::filesystem::path output = {};  // stdout and stderr; empty: discarded
-    int keepFd = -1;               // a descriptor the child keeps open
+    int keepFd = -1;                    // a descriptor the child keeps open
   };
   void Start(const std::vector<std::string>& argv, const Options& options);
 
@@ -132,7 +132,7 @@ class StartFolder {
 };
 
 Bytes Settings(std::uint8_t music, std::uint16_t interval);
-Bytes Library(const TBlock& shape);  // five times the same shape
+Bytes Library(const TBlock& shape);                             // five times the same shape
 TBlock Shape(std::initializer_list<std::array<int, 3>> cells);  // box cells (I, J, K), 1..4
 struct Place {
   std::string name;  // ASCII
