@@ -355,6 +355,11 @@ void TMain::FormKeyUp(Key key) {
 
 // --- saved games ---
 
+void TMain::TakeKeyboardBack() {
+  // Without a window manager nobody gives the keyboard back when a dialog closes.
+  if (isVisible() && !isActiveWindow()) activateWindow();
+}
+
 namespace {
 const std::filesystem::path SaveFolder = std::filesystem::path("Data") / "Save";
 }  // namespace
@@ -375,6 +380,7 @@ void TMain::SpeedButton4Click() {
   // is untouched, and it goes on afterwards if it was in progress.
   Guarded([this] {
     const std::optional<QString> chosen = Dialogs().OpenGame(this, PathText(startDir_ / SaveFolder));
+    TakeKeyboardBack();
     if (!chosen) return;
     const TGameState loaded = LoadGameFile(FileSystemPath(*chosen));
     StartLoadedGame(game_, loaded);
@@ -391,6 +397,7 @@ void TMain::SpeedButton6Click() {
   Timer1->SetEnabled(false);
   Guarded([this] {
     const std::optional<QString> chosen = Dialogs().SaveGame(this, PathText(startDir_ / SaveFolder));
+    TakeKeyboardBack();
     if (!chosen) return;
     SaveGameFile(FileSystemPath(*chosen), game_.S);
     SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);

@@ -108,6 +108,7 @@ class TMain : public QWidget {
   void MoveDone(const MoveOutcome& outcome);
   void ShowScore();
   void ApplyPresentation(int scale, int left, int top);
+  void TakeKeyboardBack();
 
   PlayerFactory makePlayer_;
   std::unique_ptr<platform::MusicPlayer> MediaPlayer1;
