@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libfluidsynth-dev timgm6mb-soundfont
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core fonts-sjfonts
 )
 test_packages=(xvfb xdotool x11-utils xauth clang libclang-rt-14-dev)
 

@@ -1,17 +1,31 @@
-// The About window.
+// The About window: the program's picture, name and version, and who makes it.
 #pragma once
 
-#include <QWidget>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/sidewindow.h"
 
 namespace zalmo::ui {
 
-class TForm2 : public QWidget {
-  Q_OBJECT
-
+class TForm2 : public SideWindow {
  public:
-  explicit TForm2(QWidget* parent = nullptr);
+  explicit TForm2(SideWindowHost& host);
+
+  void Button1Click();
+
+  QLabel* Image1;
+  QLabel* Label1;
+  QLabel* Label2;
+  Bevel* Bevel1;
+  QLabel* Label3;
+  QLabel* Label4;
+  Bevel* Bevel2;
+  QLabel* Label5;
+  QPushButton* Button1;
 };
 
+// The one TForm2, created at start-up and shown and hidden until the program ends.
 extern TForm2* Form2;
 
 }  // namespace zalmo::ui

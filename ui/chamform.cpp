@@ -1,9 +1,94 @@
 #include "ui/chamform.h"
 
+#include "game/cham.h"
+#include "platform/codepage.h"
+#include "ui/messages.h"
+#include "ui/pnform.h"
+
 namespace zalmo::ui {
 
 TCham* Cham = nullptr;
 
-TCham::TCham(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+std::filesystem::path ChamFile(const std::filesystem::path& startDir) {
+  return SysFile(startDir, "Cham.zdt");
+}
+
+}  // namespace
+
+TCham::TCham(SideWindowHost& host) : SideWindow(host) {
+  setWindowTitle(QStringLiteral("Лучшие результаты"));
+  setFixedSize(290, 165);
+
+  const auto label = [this](const char* name, const QString& text, int x, int y) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->adjustSize();
+    l->move(x, y);
+    return l;
+  };
+  Label1 = label("Label1", QStringLiteral("Место"), 8, 8);
+  Label2 = label("Label2", QStringLiteral("Имя игрока"), 64, 8);
+  Label3 = label("Label3", QStringLiteral("Очки"), 256, 8);
+  Bevel1 = new Bevel(this, Bevel::Edge::Bottom);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setGeometry(8, 24, 273, 9);
+
+  for (int i = 0; i < 5; ++i) {
+    const int y = 40 + 16 * i;
+    const QByteArray n = QByteArray::number(i + 1);
+    PlaceLabels[i] = label(("Label" + QByteArray::number(i + 4)).constData(),
+                           QString::number(i + 1), i == 0 ? 17 : 16, y);
+    PlayerNames[i] = label(("PlayerName" + n).constData(), QStringLiteral("None"), 64, y);
+    // Scores keep their right edge at x 278 whatever their width.
+    Scores[i] = label(("P" + n).constData(), QStringLiteral("0"), 0, y);
+    Scores[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Scores[i]->setGeometry(278 - 60, y, 60, Scores[i]->height());
+  }
+
+  Bevel2 = new Bevel(this, Bevel::Edge::Bottom);
+  Bevel2->setObjectName(QStringLiteral("Bevel2"));
+  Bevel2->setGeometry(8, 120, 273, 9);
+
+  Button1 = new QPushButton(QStringLiteral("Закрыть"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(208, 136, 75, 25);
+  Button1->setDefault(true);
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+void TCham::Fill() {
+  const TChamTable table = LoadChamTable(ChamFile(host_.StartDir()));
+  for (std::size_t place = 0; place < ChamPlaces; ++place) {
+    const TChamEntry& entry = table.Entries[place];
+    PlayerNames[place]->setText(QString::fromStdU16String(platform::FromCp1251(entry.Name())));
+    PlayerNames[place]->adjustSize();
+    Scores[place]->setText(QString::number(entry.Score));
+  }
+}
+
+void TCham::Button1Click() { close(); }
+
+void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t score) {
+  TChamTable table;
+  try {
+    table = LoadChamTable(ChamFile(host.StartDir()));
+  } catch (const std::exception& error) {
+    ReportError(QString::fromUtf8(error.what()));
+    return;
+  }
+  if (Qualifies(table, score)) {
+    nameWindow.Open();
+  } else {
+    Messages().ShowMessage(QStringLiteral("Игра закончена."));
+  }
+}
+
+void AddBestResult(const std::filesystem::path& startDir, const QString& playerName,
+                   std::uint16_t score) {
+  const QString name = FirstCharacters(playerName, static_cast<int>(ChamNameMax));
+  ChamAddToFile(ChamFile(startDir), platform::ToCp1251(name.toStdU16String()), score);
+}
 
 }  // namespace zalmo::ui

@@ -1,17 +1,52 @@
-// The best-results window.
+// The best-results window and the table's part in the end of a game.
 #pragma once
 
-#include <QWidget>
+#include <QLabel>
+#include <QPushButton>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+#include "ui/sidewindow.h"
 
 namespace zalmo::ui {
 
-class TCham : public QWidget {
-  Q_OBJECT
+class TPName;
 
+class TCham : public SideWindow {
  public:
-  explicit TCham(QWidget* parent = nullptr);
+  explicit TCham(SideWindowHost& host);
+
+  void Button1Click();
+
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  Bevel* Bevel1;
+  std::array<QLabel*, 5> PlaceLabels;  // Label4 to Label8
+  std::array<QLabel*, 5> PlayerNames;  // PlayerName1 to PlayerName5
+  std::array<QLabel*, 5> Scores;       // P1 to P5
+  Bevel* Bevel2;
+  QPushButton* Button1;
+
+ protected:
+  // Shows the table as the file holds it now.
+  void Fill() override;
 };
 
+// The end of a game, once Playing is clear and the fall timer stopped: a score that enters
+// the table asks for the player's name, any other shows "Игра закончена.". A table that
+// cannot be read is reported and nothing else happens.
+void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t score);
+
+// Reads the table again and puts the name with the score in its place, above equal scores;
+// the last place drops out. Throws when the table cannot be read or written. When no place
+// fits (the file changed since the game ended), nothing is written.
+void AddBestResult(const std::filesystem::path& startDir, const QString& playerName,
+                   std::uint16_t score);
+
+// The one TCham, created at start-up and shown and hidden until the program ends.
 extern TCham* Cham;
 
 }  // namespace zalmo::ui

@@ -1,17 +1,27 @@
-// The help window.
+// The help window: a fixed text about the rules, the buttons, the keys and the options.
 #pragma once
 
-#include <QWidget>
+#include <QTextEdit>
+#include <QPushButton>
+
+#include "ui/sidewindow.h"
 
 namespace zalmo::ui {
 
-class THelp : public QWidget {
-  Q_OBJECT
-
+class THelp : public SideWindow {
  public:
-  explicit THelp(QWidget* parent = nullptr);
+  explicit THelp(SideWindowHost& host);
+
+  void Button1Click();
+
+  QTextEdit* Memo1;
+  QPushButton* Button1;
 };
 
+// The help text, one line per entry.
+QString HelpText();
+
+// The one THelp, created at start-up and shown and hidden until the program ends.
 extern THelp* Help;
 
 }  // namespace zalmo::ui

@@ -19,15 +19,15 @@ int main(int argc, char* argv[]) {
   // Created in this order; the main window's creation is the start-up.
   auto mainWindow = std::make_unique<TMain>();
   Main = mainWindow.get();
-  auto help = std::make_unique<THelp>();
+  auto help = std::make_unique<THelp>(*Main);
   Help = help.get();
-  auto opt = std::make_unique<TOpt>();
+  auto opt = std::make_unique<TOpt>(*Main);
   Opt = opt.get();
-  auto cham = std::make_unique<TCham>();
+  auto cham = std::make_unique<TCham>(*Main);
   Cham = cham.get();
-  auto pname = std::make_unique<TPName>();
+  auto pname = std::make_unique<TPName>(*Main);
   PName = pname.get();
-  auto form2 = std::make_unique<TForm2>();
+  auto form2 = std::make_unique<TForm2>(*Main);
   Form2 = form2.get();
 
   Main->ShowOnScreen();

@@ -14,9 +14,14 @@
 #include "game/record.h"
 #include "platform/display.h"
 #include "render/well.h"
+#include "ui/about.h"
 #include "ui/application.h"
+#include "ui/chamform.h"
+#include "ui/helpform.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
+#include "ui/optform.h"
+#include "ui/pnform.h"
 #include "ui/savedgames.h"
 
 namespace zalmo::ui {
@@ -277,7 +282,7 @@ void TMain::ShowScore() {
 void TMain::NewGame() {
   // After a failed start-up there is nothing to play with: say what is missing.
   if (!piecesLoaded_) {
-    throw FileError(QStringLiteral("Новая игра не может начаться: файл фигур \"%1\" не был "
+    throw FileError(QStringLiteral("Новая игра не может начаться: файл фигур «%1» не был "
                                    "прочитан при запуске программы")
                         .arg(PathText(startDir_ / PiecesFile))
                         .toStdString());
@@ -307,8 +312,12 @@ void TMain::PaintSetka() { setkaBitmap_ = render::PaintSetka(); }
 void TMain::GameOver() {
   game_.Playing = false;
   Timer1->SetEnabled(false);  // before any message: no tick while it shows
-  Messages().ShowMessage(QStringLiteral("Игра закончена."));
+  finishedScore_ = game_.S.Score;
+  if (PName == nullptr) throw std::logic_error("the name window was not created");
+  ConsultBestResults(*this, *PName, finishedScore_);
 }
+
+void TMain::ChamAdd() { AddBestResult(startDir_, PlayerName, finishedScore_); }
 
 void TMain::Timer1Timer() {
   const TickOutcome tick = Tick(game_, random_);
@@ -319,10 +328,20 @@ void TMain::Timer1Timer() {
 
 void TMain::SpeedButton3Click() { NewGame(); }
 
-void TMain::SpeedButton5Click() {}
-void TMain::SpeedButton7Click() {}
-void TMain::SpeedButton8Click() {}
-void TMain::SpeedButton9Click() {}
+void TMain::SpeedButton5Click() { Help->Open(); }
+void TMain::SpeedButton7Click() { Form2->Open(); }
+void TMain::SpeedButton8Click() { Opt->Open(); }
+void TMain::SpeedButton9Click() { Cham->Open(); }
+
+// --- the side-window protocol ---
+
+void TMain::StopFallTimer() { Timer1->SetEnabled(false); }
+
+void TMain::StartFallTimerIfPlaying() {
+  if (game_.Playing) Timer1->SetEnabled(true);
+}
+
+void TMain::SetMainEnabled(bool enabled) { setEnabled(enabled); }
 
 void TMain::SpeedButton10Click() {
   if (!game_.Playing) return;
@@ -367,7 +386,7 @@ const std::filesystem::path SaveFolder = std::filesystem::path("Data") / "Save";
 void TMain::SpeedButton4Click() {
   // Without the pieces or the back buffer a loaded game could not go on: say what is missing.
   if (!piecesLoaded_) {
-    throw FileError(QStringLiteral("Игра не может быть загружена: файл фигур \"%1\" не был "
+    throw FileError(QStringLiteral("Игра не может быть загружена: файл фигур «%1» не был "
                                    "прочитан при запуске программы")
                         .arg(PathText(startDir_ / PiecesFile))
                         .toStdString());

@@ -16,6 +16,7 @@
 #include "platform/music.h"
 #include "render/canvas.h"
 #include "ui/falltimer.h"
+#include "ui/sidewindow.h"
 #include "ui/widgets.h"
 
 class QGraphicsScene;
@@ -23,7 +24,7 @@ class QGraphicsView;
 
 namespace zalmo::ui {
 
-class TMain : public QWidget {
+class TMain : public QWidget, public SideWindowHost {
   Q_OBJECT
 
  public:
@@ -64,6 +65,7 @@ class TMain : public QWidget {
   void ShowPole();
   void PaintSetka();
   void GameOver();
+  void ChamAdd() override;
   void Timer1Timer();
 
   // Keyboard: the handlers of the keys the window's filter passes on.
@@ -94,9 +96,15 @@ class TMain : public QWidget {
   zalmo::Game& State() { return game_; }
   const zalmo::Game& State() const { return game_; }
   RandomSource& Random() { return random_; }
-  // The folder the program started in; every data path is built from it.
-  const std::filesystem::path& StartDir() const { return startDir_; }
   const render::Bitmap& PoleBitmap() const { return poleBitmap_; }
+
+  // The main window's part in the side-window protocol.
+  void StopFallTimer() override;
+  void StartFallTimerIfPlaying() override;
+  void SetMainEnabled(bool enabled) override;
+  std::filesystem::path StartDir() const override { return startDir_; }
+  QWidget* MainWidget() override { return this; }
+  void SetPlayerName(const QString& name) override { PlayerName = name; }
   bool PiecesLoaded() const { return piecesLoaded_; }
 
  protected:
@@ -122,6 +130,9 @@ class TMain : public QWidget {
   std::optional<render::Canvas> canvas_;  // kept for the whole run: brush and pen carry over
   render::Bitmap setkaBitmap_;            // the frame grid, 305 x 500
   bool piecesLoaded_ = false;
+  // The score of the game that ended last: the one the name window enters in the table, even
+  // if a new game has begun before the table could be written.
+  std::uint16_t finishedScore_ = 0;
   bool closing_ = false;
 };
 

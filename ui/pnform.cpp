@@ -1,9 +1,74 @@
 #include "ui/pnform.h"
 
+#include <QKeyEvent>
+
+#include <algorithm>
+
+#include "ui/messages.h"
+
 namespace zalmo::ui {
 
 TPName* PName = nullptr;
 
-TPName::TPName(QWidget* parent) : QWidget(parent) {}
+QString FirstCharacters(const QString& text, int count) {
+  // Counted by characters, so a letter beyond 16 bits is never cut in half.
+  const QList<uint> characters = text.toUcs4();
+  const auto* first = reinterpret_cast<const char32_t*>(characters.constData());
+  return QString::fromUcs4(first, std::min<qsizetype>(characters.size(), count));
+}
+
+TPName::TPName(SideWindowHost& host)
+    : SideWindow(host),
+      Edit1(new QLineEdit(QStringLiteral("Безымянный"), this)),
+      Button1(new QPushButton(QStringLiteral("ОК"), this)) {
+  // A title and nothing else: the window ends only through its button.
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                 Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowTitle(QStringLiteral("Введите ваше имя:"));
+  setFixedSize(336, 40);
+
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setGeometry(8, 8, 241, 21);
+  Edit1->setMaxLength(32767);
+
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(256, 8, 75, 25);
+  Button1->setDefault(true);
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+void TPName::Button1Click() { close(); }
+
+bool TPName::FormClose() {
+  // The game is over: the main window comes back, the fall timer stays stopped.
+  host_.SetMainEnabled(true);
+  host_.SetPlayerName(FirstCharacters(Edit1->text(), 25));
+  try {
+    host_.ChamAdd();
+  } catch (const std::exception& error) {
+    ReportError(QString::fromUtf8(error.what()));
+    return false;
+  }
+  if (QWidget* main = host_.MainWidget()) {
+    main->activateWindow();
+  }
+  return true;
+}
+
+void TPName::showEvent(QShowEvent* event) {
+  SideWindow::showEvent(event);
+  // Typing replaces the name offered.
+  Edit1->setFocus();
+  Edit1->selectAll();
+}
+
+void TPName::keyPressEvent(QKeyEvent* event) {
+  // No way out but OK: Escape does not close the window.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  SideWindow::keyPressEvent(event);
+}
 
 }  // namespace zalmo::ui

@@ -1,17 +1,34 @@
-// The name window, asked at the end of a game that enters the best results.
+// The name window: asks the player whose score enters the best results for a name.
 #pragma once
 
-#include <QWidget>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/sidewindow.h"
 
 namespace zalmo::ui {
 
-class TPName : public QWidget {
-  Q_OBJECT
-
+class TPName : public SideWindow {
  public:
-  explicit TPName(QWidget* parent = nullptr);
+  explicit TPName(SideWindowHost& host);
+
+  void Button1Click();
+
+  QLineEdit* Edit1;
+  QPushButton* Button1;
+
+ protected:
+  // Enables the main window, hands the name over and adds it to the table; when the table
+  // cannot be read or written the error is reported and the window stays for another try.
+  bool FormClose() override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
+// The first `count` characters of a name.
+QString FirstCharacters(const QString& text, int count);
+
+// The one TPName, created at start-up and shown and hidden until the program ends.
 extern TPName* PName;
 
 }  // namespace zalmo::ui

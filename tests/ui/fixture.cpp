@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -49,6 +50,21 @@ TBlock Cubes(std::initializer_list<std::array<int, 3>> cells) {
   return shape;
 }
 
+Bytes BestResults(const std::vector<std::pair<std::string, std::uint16_t>>& places) {
+  Bytes bytes(140, 0);
+  for (std::size_t place = 0; place < 5; ++place) {
+    const bool given = place < places.size();
+    const std::string name = given ? places[place].first : std::string("None");
+    const std::uint16_t score = given ? places[place].second : 0;
+    const std::size_t at = place * 28;
+    bytes[at] = static_cast<std::uint8_t>(name.size());
+    std::copy(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
+    bytes[at + 26] = static_cast<std::uint8_t>(score & 0xFF);
+    bytes[at + 27] = static_cast<std::uint8_t>(score >> 8);
+  }
+  return bytes;
+}
+
 TBlock FullBox() {
   TBlock shape;
   shape.fill(1);
@@ -84,10 +100,34 @@ TMain::PlayerFactory RecordingPlayers(MusicLog& log) {
 void MainWindowTest::WriteGoodData(std::uint8_t musicOn, std::uint16_t interval) {
   folder.Write("Data/Sys/Opt.zdt", Settings(musicOn, interval));
   folder.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 2}, {3, 2, 2}}))));
+  folder.Write("Data/Sys/Cham.zdt", BestResults({}));
+}
+
+SideWindows::SideWindows(TMain& main)
+    : help_(std::make_unique<THelp>(main)),
+      opt_(std::make_unique<TOpt>(main)),
+      cham_(std::make_unique<TCham>(main)),
+      pname_(std::make_unique<TPName>(main)),
+      form2_(std::make_unique<TForm2>(main)) {
+  Help = help_.get();
+  Opt = opt_.get();
+  Cham = cham_.get();
+  PName = pname_.get();
+  Form2 = form2_.get();
+}
+
+SideWindows::~SideWindows() {
+  Help = nullptr;
+  Opt = nullptr;
+  Cham = nullptr;
+  PName = nullptr;
+  Form2 = nullptr;
 }
 
 TMain& MainWindowTest::Start() {
+  sideWindows.reset();
   window = std::make_unique<TMain>(RecordingPlayers(music));
+  sideWindows = std::make_unique<SideWindows>(*window);
   boxes.Watch = window->Timer1;
   return *window;
 }

@@ -10,13 +10,19 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/types.h"
 #include "platform/music.h"
+#include "ui/about.h"
+#include "ui/chamform.h"
 #include "ui/falltimer.h"
+#include "ui/helpform.h"
 #include "ui/mainform.h"
 #include "ui/messages.h"
+#include "ui/optform.h"
+#include "ui/pnform.h"
 
 namespace zalmo::ui::test {
 
@@ -47,6 +53,9 @@ Bytes Pieces(const TBlockLibrary& library);
 TBlockLibrary Library(const TBlock& shape);
 TBlock Cubes(std::initializer_list<std::array<int, 3>> cells);  // box cells (I, J, K)
 TBlock FullBox();
+// The best-results file: the given places (name bytes in code page 1251, score), then "None"
+// and 0 for the rest.
+Bytes BestResults(const std::vector<std::pair<std::string, std::uint16_t>>& places);
 
 struct Shown {
   bool Error = false;
@@ -80,7 +89,24 @@ struct MusicLog {
 // Keeps the player's promise: a missing file is a MusicError.
 TMain::PlayerFactory RecordingPlayers(MusicLog& log);
 
-// A start-up folder and the main window started in it.
+// The five side windows of a main window, made as the program makes them and reached through
+// the same globals while they live.
+class SideWindows {
+ public:
+  explicit SideWindows(TMain& main);
+  ~SideWindows();
+  SideWindows(const SideWindows&) = delete;
+  SideWindows& operator=(const SideWindows&) = delete;
+
+ private:
+  std::unique_ptr<THelp> help_;
+  std::unique_ptr<TOpt> opt_;
+  std::unique_ptr<TCham> cham_;
+  std::unique_ptr<TPName> pname_;
+  std::unique_ptr<TForm2> form2_;
+};
+
+// A start-up folder and the main window started in it, with its side windows.
 class MainWindowTest : public ::testing::Test {
  protected:
   void WriteGoodData(std::uint8_t music = 0, std::uint16_t interval = 100);
@@ -90,6 +116,7 @@ class MainWindowTest : public ::testing::Test {
   RecordingBoxes boxes;
   MusicLog music;
   std::unique_ptr<TMain> window;
+  std::unique_ptr<SideWindows> sideWindows;  // before the main window goes
 };
 
 }  // namespace zalmo::ui::test

@@ -1,0 +1,243 @@
+// The end of a game through the windows: a score that enters the table asks for a name and
+// the name lands in the file at its place; any other score only says the game is over.
+#include <QTest>
+
+#include "side_fixture.h"
+
+namespace zalmo::ui::test {
+namespace {
+
+using Table = std::vector<std::pair<std::string, std::uint16_t>>;
+
+const Table TenEightFiveFiveThree = {{"A", 10}, {"B", 8}, {"C", 5}, {"D", 5}, {"E", 3}};
+
+class BestResultsTest : public SideWindowTest {
+ protected:
+  void WriteTable(const Table& table) { folder.Write("Data/Sys/Cham.zdt", BestResults(table)); }
+  void TypeName(const QString& text) {
+    PName->Edit1->selectAll();
+    if (text.isEmpty()) {
+      QTest::keyClick(PName->Edit1, Qt::Key_Delete);
+    } else {
+      TypeText(PName->Edit1, text);
+    }
+  }
+};
+
+TEST_F(BestResultsTest, QualifyingGameAsksForANameAndInsertsItAboveEqualScores) {
+  WriteTable(TenEightFiveFiveThree);
+  EndGameWith(5);
+
+  TPName& names = *PName;
+  ASSERT_TRUE(names.isVisible());
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_FALSE(Main().isEnabled());
+  EXPECT_FALSE(Main().Timer1->Enabled());
+  EXPECT_EQ(names.focusWidget(), names.Edit1);
+  EXPECT_EQ(names.Edit1->text(), QStringLiteral("Безымянный"));
+  EXPECT_EQ(names.Edit1->selectedText(), QStringLiteral("Безымянный"));
+
+  // Typing replaces the offered name; Enter presses OK.
+  TypeText(names.Edit1, QStringLiteral("Вася"));
+  QTest::keyClick(names.Edit1, Qt::Key_Return);
+
+  EXPECT_FALSE(names.isVisible());
+  EXPECT_TRUE(Main().isEnabled());
+  EXPECT_FALSE(Main().Timer1->Enabled());
+  EXPECT_EQ(Main().PlayerName, QStringLiteral("Вася"));
+  const Bytes table = ReadBytes(Sys("Cham.zdt"));
+  ASSERT_EQ(table.size(), 140u);
+  const Table expected = {{"A", 10}, {"B", 8}, {"\xC2\xE0\xF1\xFF", 5}, {"C", 5}, {"D", 5}};
+  for (int place = 1; place <= 5; ++place) {
+    EXPECT_EQ(Place(table, place), expected[static_cast<std::size_t>(place - 1)]) << "place " << place;
+  }
+  EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(BestResultsTest, TypedNameIsStoredInCodePage1251) {
+  struct Case {
+    const char* what;
+    QString typed;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"thirty characters keep the first 25", QStringLiteral("abcdefghijklmnopqrstuvwxyz1234"),
+       "abcdefghijklmnopqrstuvwxy"},
+      {"empty", QString(), ""},
+      {"Cyrillic", QStringLiteral("Ёлка"), "\xA8\xEB\xEA\xE0"},
+      {"outside the code page", QStringLiteral("Zoë 中 😀!"), "Zo? ? ?!"},
+      {"a letter beyond 16 bits is one character", QStringLiteral("😀") + QString(29, u'x'),
+       "?" + std::string(24, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteTable(TenEightFiveFiveThree);
+    EndGameWith(100);
+    ASSERT_TRUE(PName->isVisible());
+    TypeName(c.typed);
+    PName->Button1->click();
+    ASSERT_FALSE(PName->isVisible());
+    const Bytes table = ReadBytes(Sys("Cham.zdt"));
+    EXPECT_EQ(Place(table, 1), std::make_pair(c.stored, std::uint16_t{100}));
+    EXPECT_EQ(Place(table, 2), std::make_pair(std::string("A"), std::uint16_t{10}));
+    EXPECT_EQ(Place(table, 5), std::make_pair(std::string("D"), std::uint16_t{5}));
+  }
+  EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(BestResultsTest, NameTypedLastIsOfferedToTheNextPlayer) {
+  WriteTable(TenEightFiveFiveThree);
+  EndGameWith(4);
+  TypeName(QStringLiteral("Петя"));
+  PName->Button1->click();
+  EndGameWith(6);
+  ASSERT_TRUE(PName->isVisible());
+  EXPECT_EQ(PName->Edit1->text(), QStringLiteral("Петя"));
+  EXPECT_EQ(PName->Edit1->selectedText(), QStringLiteral("Петя"));
+  PName->Button1->click();
+}
+
+TEST_F(BestResultsTest, GameThatDoesNotQualifyOnlySaysItIsOver) {
+  struct Case {
+    const char* what;
+    Table table;
+    std::uint16_t score;
+  };
+  const Case cases[] = {
+      {"equal to the lowest", {{"A", 10}, {"B", 8}, {"C", 5}, {"D", 5}, {"E", 5}}, 5},
+      {"zero", {}, 0},
+      {"every place at the top",
+       {{"A", 65535}, {"B", 65535}, {"C", 65535}, {"D", 65535}, {"E", 65535}}, 65535},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteTable(c.table);
+    const Bytes before = ReadBytes(Sys("Cham.zdt"));
+    boxes.Boxes.clear();
+    EndGameWith(c.score);
+    EXPECT_FALSE(PName->isVisible());
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_FALSE(boxes.Boxes[0].Error);
+    EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("Игра закончена."));
+    EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
+    EXPECT_TRUE(Main().isEnabled());
+    EXPECT_FALSE(Main().Timer1->Enabled());
+    EXPECT_EQ(ReadBytes(Sys("Cham.zdt")), before);
+  }
+}
+
+TEST_F(BestResultsTest, UnreadableTableAtTheEndOfAGameIsReportedAndNothingElseShows) {
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "short" : "missing");
+    std::filesystem::remove(Sys("Cham.zdt"));
+    if (present) folder.Write("Data/Sys/Cham.zdt", Bytes(139, 0));
+    boxes.Boxes.clear();
+    EndGameWith(7);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(boxes.Boxes[0].Error);
+    EXPECT_TRUE(boxes.Boxes[0].Text.contains("Cham.zdt")) << boxes.Boxes[0].Text.toStdString();
+    EXPECT_FALSE(PName->isVisible());
+    EXPECT_TRUE(Main().isEnabled());
+    EXPECT_FALSE(Main().Timer1->Enabled());
+  }
+}
+
+TEST_F(BestResultsTest, FailedUpdateKeepsTheNameWindowForAnotherTry) {
+  WriteTable(TenEightFiveFiveThree);
+  EndGameWith(9);
+  ASSERT_TRUE(PName->isVisible());
+  std::filesystem::rename(Sys("Cham.zdt"), folder.Path() / "kept");
+
+  PName->Button1->click();
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(Errors()[0].contains("Cham.zdt")) << Errors()[0].toStdString();
+  EXPECT_TRUE(PName->isVisible());
+  EXPECT_TRUE(Main().isEnabled());
+  EXPECT_FALSE(std::filesystem::exists(Sys("Cham.zdt")));
+
+  // A new game meanwhile does not change the score that is entered.
+  Main().SpeedButton3->click();
+  Main().State().S.Score = 1;
+  std::filesystem::rename(folder.Path() / "kept", Sys("Cham.zdt"));
+  PName->Button1->click();
+  EXPECT_FALSE(PName->isVisible());
+  // The offered name, "Безымянный", in code page 1251, with the ended game's score.
+  EXPECT_EQ(Place(ReadBytes(Sys("Cham.zdt")), 2),
+            std::make_pair(std::string("\xC1\xE5\xE7\xFB\xEC\xFF\xED\xED\xFB\xE9"),
+                           std::uint16_t{9}));
+  EXPECT_TRUE(Main().State().Playing);
+  EXPECT_TRUE(Main().Timer1->Enabled());
+}
+
+TEST_F(BestResultsTest, TableThatFilledUpMeanwhileIsLeftAsItIs) {
+  WriteTable(TenEightFiveFiveThree);
+  EndGameWith(4);
+  ASSERT_TRUE(PName->isVisible());
+  WriteTable({{"A", 10}, {"B", 9}, {"C", 8}, {"D", 7}, {"E", 6}});
+  const Bytes before = ReadBytes(Sys("Cham.zdt"));
+  PName->Button1->click();
+  EXPECT_FALSE(PName->isVisible());
+  EXPECT_EQ(ReadBytes(Sys("Cham.zdt")), before);
+  EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(BestResultsTest, OnlyOkClosesTheNameWindow) {
+  WriteTable(TenEightFiveFiveThree);
+  EndGameWith(4);
+  QTest::keyClick(PName->Edit1, Qt::Key_Escape);
+  EXPECT_TRUE(PName->isVisible());
+  EXPECT_FALSE(Main().isEnabled());
+  EXPECT_FALSE(PName->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(PName->windowFlags() & Qt::WindowMinMaxButtonsHint);
+  PName->Button1->click();
+  EXPECT_FALSE(PName->isVisible());
+}
+
+TEST_F(BestResultsTest, TableWindowShowsTheFileAsItWasWhenOpened) {
+  WriteTable({{"\xC2\xE0\xF1\xFF", 65535}, {"", 300}, {"abcdefghijklmnopqrstuvwxy", 12}, {"D", 1}});
+  Main().SpeedButton9->click();
+  TCham& cham = *Cham;
+  ASSERT_TRUE(cham.isVisible());
+  const QString names[] = {QStringLiteral("Вася"), QString(),
+                           QStringLiteral("abcdefghijklmnopqrstuvwxy"), QStringLiteral("D"),
+                           QStringLiteral("None")};
+  const char* scores[] = {"65535", "300", "12", "1", "0"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(cham.PlaceLabels[i]->text(), QString::number(i + 1));
+    EXPECT_EQ(cham.PlayerNames[i]->text(), names[i]);
+    EXPECT_EQ(cham.PlayerNames[i]->x(), 64);
+    EXPECT_EQ(cham.Scores[i]->text(), QString::fromLatin1(scores[i]));
+    EXPECT_EQ(cham.Scores[i]->geometry().right() + 1, 278);  // right-aligned against x 278
+    EXPECT_EQ(cham.Scores[i]->y(), 40 + 16 * static_cast<int>(i));
+  }
+  cham.Button1->click();
+
+  // The next opening reads the file again.
+  WriteTable({{"X", 7}, {"Y", 6}, {"Z", 5}, {"V", 4}, {"W", 3}});
+  Main().SpeedButton9->click();
+  EXPECT_EQ(cham.PlayerNames[0]->text(), QStringLiteral("X"));
+  EXPECT_EQ(cham.Scores[4]->text(), QStringLiteral("3"));
+  cham.close();
+  EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(BestResultsTest, UnreadableTableKeepsTheTableWindowShutAndTheGameGoing) {
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "short" : "missing");
+    std::filesystem::remove(Sys("Cham.zdt"));
+    if (present) folder.Write("Data/Sys/Cham.zdt", Bytes(100, 0));
+    boxes.Boxes.clear();
+    Main().SpeedButton9->click();
+    EXPECT_FALSE(Cham->isVisible());
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(boxes.Boxes[0].Error);
+    EXPECT_TRUE(boxes.Boxes[0].Text.contains("Cham.zdt")) << boxes.Boxes[0].Text.toStdString();
+    EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
+    EXPECT_TRUE(Main().isEnabled());
+    EXPECT_TRUE(Main().Timer1->Enabled());
+  }
+}
+
+}  // namespace
+}  // namespace zalmo::ui::test

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The windows on a real X screen: a game ends with a score that enters the best results, the
+# name window takes the focus, a name is typed with real key presses, and it lands in the
+# table file at place 1.
+#   side_e2e_name.sh <side_e2e_app> <source Data folder>
+set -euo pipefail
+app=$(realpath "$1") data=$(realpath "$2")
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+scratch=$(mktemp -d /tmp/zalmo-e2e-XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/failed.png" 2>/dev/null
+  exit 1
+}
+
+# Waits until the command succeeds, for at most $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  for ((i = 0; i < seconds * 10; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+window_named() { xdotool search --onlyvisible --name "^$1\$"; }
+focus_on() { [ "$(xdotool getwindowfocus getwindowname)" = "$1" ]; }
+
+mkdir -p "$scratch/Data/Sys"
+cp "$data/Sys/blocks.dat" "$data/Sys/Cham.zdt" "$scratch/Data/Sys/"
+printf '\x00\x00\x64\x00' >"$scratch/Data/Sys/Opt.zdt"  # music off, 100 ms a tick
+
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+pids+=($!)
+wait_for 15 test -s "$scratch/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$scratch/display")"
+
+# The game ends at the first fall step, a second after the start, with 7 points.
+(cd "$scratch" && exec "$app" 7) >"$scratch/program.log" 2>&1 &
+pids+=($!)
+wait_for 20 window_named Zalmo || fail "the main window did not appear"
+wait_for 10 window_named 'Введите ваше имя:' || fail "the name window did not appear"
+wait_for 5 focus_on 'Введите ваше имя:' || fail "the name window has not the focus"
+[ -n "${SHOTS:-}" ] && import -window root "$SHOTS/e2e_name.png"
+
+# The offered name is selected: typing replaces it.
+xdotool type --delay 50 'Игрок Xdo'
+[ -n "${SHOTS:-}" ] && import -window root "$SHOTS/e2e_typed.png"
+xdotool key Return
+
+# Place 1: length 9, "Игрок Xdo" in code page 1251, score 7; place 2 the old leader "None".
+expected='09 c8 e3 f0 ee ea 20 58 64 6f'
+place1() { od -An -tx1 -N10 "$scratch/Data/Sys/Cham.zdt" | xargs; }
+place1_written() { [ "$(place1)" = "$expected" ]; }
+wait_for 10 place1_written || fail "place 1 holds '$(place1)', not '$expected'"
+score=$(od -An -tu2 -j26 -N2 --endian=little "$scratch/Data/Sys/Cham.zdt" | xargs)
+[ "$score" = 7 ] || fail "place 1 scores $score, not 7"
+second=$(od -An -c -j29 -N4 "$scratch/Data/Sys/Cham.zdt" | tr -d ' ')
+[ "$second" = None ] || fail "place 2 holds '$second', not None"
+wait_for 5 focus_on Zalmo || fail "the focus did not come back to the main window"
+if window_named 'Введите ваше имя:' >/dev/null; then fail "the name window is still open"; fi
+echo PASS

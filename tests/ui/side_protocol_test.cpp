@@ -1,0 +1,100 @@
+// Every side window freezes the game while it is open and gives the main window back however
+// it is closed; the fall resumes only while a game is in progress.
+#include <QPushButton>
+#include <QTest>
+
+#include <tuple>
+
+#include "side_fixture.h"
+
+namespace zalmo::ui::test {
+namespace {
+
+struct WindowCase {
+  const char* name;
+  PictureButton* TMain::*button;
+  SideWindow* (*window)();
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
+const WindowCase Windows[] = {
+    {"Help", &TMain::SpeedButton5, []() -> SideWindow* { return Help; }},
+    {"About", &TMain::SpeedButton7, []() -> SideWindow* { return Form2; }},
+    {"Options", &TMain::SpeedButton8, []() -> SideWindow* { return Opt; }},
+    {"BestResults", &TMain::SpeedButton9, []() -> SideWindow* { return Cham; }},
+};
+
+enum class CloseBy { Button, CloseBox, Escape };
+
+void CloseWindow(SideWindow& window, CloseBy how) {
+  switch (how) {
+    case CloseBy::Button:
+      // The button that ends the window: "Закрыть", "OK" or "Отмена".
+      for (const char* name : {"Button2", "Button1"}) {
+        if (auto* button = window.findChild<QPushButton*>(name)) {
+          button->click();
+          return;
+        }
+      }
+      FAIL() << "no closing button";
+      break;
+    case CloseBy::CloseBox:
+      window.close();
+      break;
+    case CloseBy::Escape:
+      QTest::keyClick(&window, Qt::Key_Escape);
+      break;
+  }
+}
+
+class ProtocolTest : public SideWindowTest,
+                     public ::testing::WithParamInterface<std::tuple<WindowCase, CloseBy, bool>> {};
+
+TEST_P(ProtocolTest, GameStandsStillWhileOpenAndResumesOnlyWhilePlaying) {
+  const auto& [windowCase, how, playing] = GetParam();
+  TMain& main = Main();
+  if (!playing) EndGameWith(0);
+  for (int tick = 0; tick < 3; ++tick) main.Timer1Timer();
+  const Game before = main.State();
+  SideWindow* side = windowCase.window();
+  ASSERT_NE(side, nullptr);
+
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening + 1);
+    (main.*windowCase.button)->click();
+    ASSERT_TRUE(side->isVisible());
+    EXPECT_FALSE(main.Timer1->Enabled());
+    EXPECT_FALSE(main.isEnabled());
+    // Keys meant for the game go nowhere while the window is open.
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Q}) {
+      QTest::keyClick(&main, key);
+    }
+    EXPECT_EQ(main.State().S, before.S);
+
+    CloseWindow(*side, how);
+    EXPECT_FALSE(side->isVisible());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(main.Timer1->Enabled(), playing);
+    EXPECT_EQ(main.State().Playing, playing);
+    EXPECT_EQ(main.State().TickCount, before.TickCount);
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ProtocolTest::ParamType>& info) {
+  static const char* const ways[] = {"Button", "CloseBox", "Escape"};
+  return std::string(std::get<0>(info.param).name) + "_" +
+         ways[static_cast<int>(std::get<1>(info.param))] +
+         (std::get<2>(info.param) ? "_Playing" : "_AfterGameOver");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllWindows, ProtocolTest,
+    ::testing::Combine(::testing::ValuesIn(Windows),
+                       ::testing::Values(CloseBy::Button, CloseBy::CloseBox, CloseBy::Escape),
+                       ::testing::Bool()),
+    CaseName);
+
+}  // namespace
+}  // namespace zalmo::ui::test

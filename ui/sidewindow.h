@@ -1,0 +1,74 @@
+// What every side window (help, About, options, best results, name entry) shares: the game
+// stands still while one is open, and the main window takes no input until it closes.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <QString>
+
+#include <filesystem>
+
+namespace zalmo::ui {
+
+// The main window's part in the protocol. Errors and messages go through the application's
+// message boxes (ui/messages.h).
+class SideWindowHost {
+ public:
+  virtual ~SideWindowHost() = default;
+  virtual void StopFallTimer() = 0;
+  // Starts the fall timer only while a game is in progress; a running timer is left alone.
+  virtual void StartFallTimerIfPlaying() = 0;
+  virtual void SetMainEnabled(bool enabled) = 0;
+  // The folder the program's data files are found below.
+  virtual std::filesystem::path StartDir() const = 0;
+  // The main window, for stacking and to take the focus back.
+  virtual QWidget* MainWidget() = 0;
+  // The end of a game: the name typed in the name window, and the table updated with it and
+  // the game's score. ChamAdd throws when the table cannot be read or written.
+  virtual void SetPlayerName(const QString& name) = 0;
+  virtual void ChamAdd() = 0;
+};
+
+// A dialog that follows the side-window protocol. Open() runs the opening steps; every way
+// of closing (its buttons, the close box, Escape) runs FormClose() before the window hides.
+class SideWindow : public QDialog {
+ public:
+  explicit SideWindow(SideWindowHost& host);
+
+  // Stops the fall timer, disables the main window, fills the window from its file, then
+  // shows it centred on the screen, on top, with the focus. When filling throws, the error is
+  // reported and the main window is given back; the window is not shown. True when shown.
+  bool Open();
+
+  void done(int result) override;
+
+ protected:
+  // Sets the controls from the window's file; throws when the file cannot be read.
+  virtual void Fill() {}
+  // The closing steps; false keeps the window open. By default: give the main window back.
+  virtual bool FormClose();
+  // Enables the main window and starts the fall timer while a game is in progress.
+  void GiveBackMain();
+  void CentreOnScreen();
+
+  SideWindowHost& host_;
+};
+
+// A separator line as the form designer drew it: a lowered line along the top or the bottom
+// edge of its rectangle.
+class Bevel : public QWidget {
+ public:
+  enum class Edge { Top, Bottom };
+  Bevel(QWidget* parent, Edge edge);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Edge edge_;
+};
+
+// "Data/Sys/<name>" below the start-up folder.
+std::filesystem::path SysFile(const std::filesystem::path& startDir, const char* name);
+
+}  // namespace zalmo::ui
