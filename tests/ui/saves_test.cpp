@@ -472,6 +472,7 @@ TEST_P(RealDialogTest, OffersSavedGamesInTheFolderAndAddsTheSuffix) {
   QStringList filters;
   QString suffix;
   QString shownFolder;
+  QString caption;
   bool nonNative = false;
   bool confirmsOverwrite = true;
   QTimer::singleShot(0, [&] {
@@ -480,6 +481,7 @@ TEST_P(RealDialogTest, OffersSavedGamesInTheFolderAndAddsTheSuffix) {
     filters = seen->nameFilters();
     suffix = seen->defaultSuffix();
     shownFolder = seen->directory().absolutePath();
+    caption = seen->windowTitle();
     nonNative = seen->testOption(QFileDialog::DontUseNativeDialog);
     confirmsOverwrite = !seen->testOption(QFileDialog::DontConfirmOverwrite);
     auto* name = seen->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -500,6 +502,7 @@ TEST_P(RealDialogTest, OffersSavedGamesInTheFolderAndAddsTheSuffix) {
   EXPECT_EQ(suffix, "zlm");
   EXPECT_EQ(shownFolder, QDir(start).absolutePath());
   EXPECT_TRUE(nonNative);
+  EXPECT_EQ(caption, c.save ? "Сохранить игру" : "Загрузить игру");
   if (c.save) {
     EXPECT_FALSE(confirmsOverwrite);
   }
