@@ -375,7 +375,7 @@ void TMain::FormKeyUp(Key key) {
 // --- saved games ---
 
 void TMain::TakeKeyboardBack() {
-  // Without a window manager nobody gives the keyboard back when a dialog closes.
+  // Without a window manager nobody gives the keyboard back when a dialog or box closes.
   if (isVisible() && !isActiveWindow()) activateWindow();
 }
 
@@ -399,7 +399,6 @@ void TMain::SpeedButton4Click() {
   // is untouched, and it goes on afterwards if it was in progress.
   Guarded([this] {
     const std::optional<QString> chosen = Dialogs().OpenGame(this, PathText(startDir_ / SaveFolder));
-    TakeKeyboardBack();
     if (!chosen) return;
     const TGameState loaded = LoadGameFile(FileSystemPath(*chosen));
     StartLoadedGame(game_, loaded);
@@ -408,6 +407,7 @@ void TMain::SpeedButton4Click() {
     SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
     ShowScore();
   });
+  TakeKeyboardBack();  // after the dialog and any error box
   if (game_.Playing) Timer1->SetEnabled(true);
 }
 
@@ -416,11 +416,11 @@ void TMain::SpeedButton6Click() {
   Timer1->SetEnabled(false);
   Guarded([this] {
     const std::optional<QString> chosen = Dialogs().SaveGame(this, PathText(startDir_ / SaveFolder));
-    TakeKeyboardBack();
     if (!chosen) return;
     SaveGameFile(FileSystemPath(*chosen), game_.S);
     SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
   });
+  TakeKeyboardBack();
   if (game_.Playing) Timer1->SetEnabled(true);
 }
 

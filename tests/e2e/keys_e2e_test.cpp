@@ -166,6 +166,19 @@ class KeysOnScreenTest : public ::testing::Test {
     return RunTool(argv, server_->Env());
   }
 
+  // How many windows with a title matching `pattern` are shown.
+  int VisibleWindows(const std::string& pattern) {
+    const std::filesystem::path list = folder_.Path() / "windows.txt";
+    Child search;
+    search.Start({"sh", "-c", "xdotool search --onlyvisible --name '" + pattern + "' > '" + list.string() + "'"},
+                 {}, server_->Env());
+    if (!search.Wait(10s)) return -1;
+    std::ifstream in(list);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) lines += line.empty() ? 0 : 1;
+    return lines;
+  }
+
   // One key, in the program and in the model; then the screen must agree.
   void Key(const std::string& name, zalmo::Key key) {
     ASSERT_TRUE(Xdo({"key", name}));
@@ -287,6 +300,20 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
   loaded.Down(Key::Right);
   ASSERT_TRUE(Xdo({"key", "Right"}));
   EXPECT_TRUE(Shows({loaded.Game().S.Pole})) << "keys after the load";
+
+  // A name of no file: the error box, and after it the same game, keys and all.
+  ASSERT_TRUE(Xdo({"mousemove", std::to_string(LoadX), std::to_string(ButtonRowY), "click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return Xdo({"search", "--onlyvisible", "--name", "Загрузить игру"}); }, 10s));
+  ASSERT_TRUE(Xdo({"type", "--delay", "30", "missing.zlm"}));
+  ASSERT_TRUE(Xdo({"key", "Return"}));
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 2; }, 10s)) << "no error box";
+  Shot("load-error.png");
+  ASSERT_TRUE(Xdo({"key", "Return"}));
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 1; }, 10s)) << "the box stayed";
+  EXPECT_TRUE(Shows({loaded.Game().S.Pole})) << "the game after the failed load";
+  loaded.Down(Key::Up);
+  ASSERT_TRUE(Xdo({"key", "Up"}));
+  EXPECT_TRUE(Shows({loaded.Game().S.Pole})) << "keys after the failed load";
   EXPECT_TRUE(program_.Running());
 }
 
