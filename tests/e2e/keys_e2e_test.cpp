@@ -22,6 +22,7 @@ namespace {
 // Where the well view and two buttons sit on an 800 x 600 screen.
 constexpr int WellLeft = 273, WellTop = 9;
 constexpr int LoadX = 136, SaveX = 211, ButtonRowY = 389;
+constexpr int PauseY = 539;  // below Load
 
 // A bar of two cubes along x: each turn shows.
 TBlock Bar() {
@@ -213,6 +214,12 @@ class KeysOnScreenTest : public ::testing::Test {
 
 TEST_F(KeysOnScreenTest, KeysMoveTurnAndDropThePieceWhereTheRulesPutIt) {
   FirstKeyArrives();
+  // The pause box has the keyboard while it shows; after it the main window has it again,
+  // though no window manager gives it back.
+  ASSERT_TRUE(Xdo({"mousemove", std::to_string(LoadX), std::to_string(PauseY), "click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 2; }, 10s)) << "no pause box";
+  ASSERT_TRUE(Xdo({"key", "Return"}));
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 1; }, 10s)) << "the box stayed";
   Key("Up", Key::Up);
   Key("Right", Key::Right);
   Key("Right", Key::Right);
