@@ -398,7 +398,8 @@ void TMain::SpeedButton4Click() {
   // A failed load is reported with the dialog closed and the timer still stopped; the game
   // is untouched, and it goes on afterwards if it was in progress.
   Guarded([this] {
-    const std::optional<QString> chosen = Dialogs().OpenGame(this, PathText(startDir_ / SaveFolder));
+    const std::optional<QString> chosen =
+        Dialogs().OpenGame(this, PathText(startDir_ / SaveFolder));
     if (!chosen) return;
     const TGameState loaded = LoadGameFile(FileSystemPath(*chosen));
     StartLoadedGame(game_, loaded);
@@ -415,7 +416,8 @@ void TMain::SpeedButton6Click() {
   if (!game_.Playing) return;
   Timer1->SetEnabled(false);
   Guarded([this] {
-    const std::optional<QString> chosen = Dialogs().SaveGame(this, PathText(startDir_ / SaveFolder));
+    const std::optional<QString> chosen =
+        Dialogs().SaveGame(this, PathText(startDir_ / SaveFolder));
     if (!chosen) return;
     SaveGameFile(FileSystemPath(*chosen), game_.S);
     SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);

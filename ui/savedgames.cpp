@@ -45,12 +45,14 @@ QString ShortenedPath(const QString& path) {
   const QList<uint> characters = path.toUcs4();
   if (characters.size() <= Whole) return path;
   const QList<uint> tail = characters.mid(characters.size() - Kept);
-  return QStringLiteral("...") + QString::fromUcs4(reinterpret_cast<const char32_t*>(tail.constData()), tail.size());
+  return QStringLiteral("...") +
+         QString::fromUcs4(reinterpret_cast<const char32_t*>(tail.constData()), tail.size());
 }
 
 std::filesystem::path FileSystemPath(const QString& path) {
   const QByteArray bytes = QFile::encodeName(path);
-  return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return std::filesystem::path(
+      std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace zalmo::ui

@@ -105,7 +105,8 @@ class Model {
           for (int y = InteriorFirst; y <= InteriorLastXY; ++y)
             for (int z = InteriorFirst; z <= InteriorLastZ; ++z) {
               TCell& cell = shown.S.Pole.at(x, y, z);
-              if (cell.Count == 1) cell.Color = game_.S.BasePole.at(x, y, z).Count == 1 ? landed : piece;
+              if (cell.Count == 1)
+                cell.Color = game_.S.BasePole.at(x, y, z).Count == 1 ? landed : piece;
             }
         if (game_.ViewShowing) PolePovorot(shown, viewType_);
         poles.push_back(shown.S.Pole);
@@ -137,7 +138,8 @@ class KeysOnScreenTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (server_ && server_->Started()) Shot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+    if (server_ && server_->Started())
+      Shot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
     program_.Stop();
   }
 
@@ -171,8 +173,10 @@ class KeysOnScreenTest : public ::testing::Test {
   int VisibleWindows(const std::string& pattern) {
     const std::filesystem::path list = folder_.Path() / "windows.txt";
     Child search;
-    search.Start({"sh", "-c", "xdotool search --onlyvisible --name '" + pattern + "' > '" + list.string() + "'"},
-                 {}, server_->Env());
+    search.Start(
+        {"sh", "-c",
+         "xdotool search --onlyvisible --name '" + pattern + "' > '" + list.string() + "'"},
+        {}, server_->Env());
     if (!search.Wait(10s)) return -1;
     std::ifstream in(list);
     int lines = 0;
@@ -236,7 +240,8 @@ TEST_F(KeysOnScreenTest, KeysMoveTurnAndDropThePieceWhereTheRulesPutIt) {
   int settled = 0;  // the bar's two cubes in the landed well
   for (int x = InteriorFirst; x <= InteriorLastXY; ++x)
     for (int y = InteriorFirst; y <= InteriorLastXY; ++y)
-      for (int z = InteriorFirst; z <= InteriorLastZ; ++z) settled += model_.Game().S.BasePole.at(x, y, z).Count;
+      for (int z = InteriorFirst; z <= InteriorLastZ; ++z)
+        settled += model_.Game().S.BasePole.at(x, y, z).Count;
   ASSERT_EQ(settled, 2);
   Key("Left", Key::Left);
   Key("space", Key::Space);
@@ -275,14 +280,19 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
 
   // Save: the dialog opens in Data/Save; a typed name gets the suffix.
   ASSERT_TRUE(Xdo({"mousemove", std::to_string(SaveX), std::to_string(ButtonRowY), "click", "1"}));
-  ASSERT_TRUE(WaitFor([&] { return Xdo({"search", "--onlyvisible", "--name", "Сохранить игру"}); }, 10s))
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Xdo({"search", "--onlyvisible", "--name", "Сохранить игру"});
+      },
+      10s))
       << "no save dialog";
   Shot("save-dialog.png");
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "e2e"}));
   ASSERT_TRUE(Xdo({"key", "Return"}));
   const std::filesystem::path file = folder_.Path() / "Data/Save/e2e.zlm";
   std::optional<TGameState> saved;
-  ASSERT_TRUE(WaitFor([&] { return (saved = ReadSaved(file)).has_value(); }, 10s)) << "nothing saved";
+  ASSERT_TRUE(WaitFor([&] { return (saved = ReadSaved(file)).has_value(); }, 10s))
+      << "nothing saved";
   EXPECT_EQ(saved->BlockX, model_.Game().S.BlockX);
   EXPECT_EQ(saved->BlockY, model_.Game().S.BlockY);
   EXPECT_EQ(saved->BlockZ, model_.Game().S.BlockZ);
@@ -296,7 +306,11 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
 
   // Load it back through the open dialog.
   ASSERT_TRUE(Xdo({"mousemove", std::to_string(LoadX), std::to_string(ButtonRowY), "click", "1"}));
-  ASSERT_TRUE(WaitFor([&] { return Xdo({"search", "--onlyvisible", "--name", "Загрузить игру"}); }, 10s))
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Xdo({"search", "--onlyvisible", "--name", "Загрузить игру"});
+      },
+      10s))
       << "no open dialog";
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "e2e.zlm"}));
   ASSERT_TRUE(Xdo({"key", "Return"}));
@@ -310,7 +324,11 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
 
   // A name of no file: the error box, and after it the same game, keys and all.
   ASSERT_TRUE(Xdo({"mousemove", std::to_string(LoadX), std::to_string(ButtonRowY), "click", "1"}));
-  ASSERT_TRUE(WaitFor([&] { return Xdo({"search", "--onlyvisible", "--name", "Загрузить игру"}); }, 10s));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Xdo({"search", "--onlyvisible", "--name", "Загрузить игру"});
+      },
+      10s));
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "missing.zlm"}));
   ASSERT_TRUE(Xdo({"key", "Return"}));
   ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 2; }, 10s)) << "no error box";

@@ -35,8 +35,12 @@ class ScriptedDialogs final : public FileDialogs {
   std::deque<std::optional<QString>> Answers;
   std::vector<Asked> Calls;
 
-  std::optional<QString> OpenGame(QWidget*, const QString& folder) override { return Answer(true, folder); }
-  std::optional<QString> SaveGame(QWidget*, const QString& folder) override { return Answer(false, folder); }
+  std::optional<QString> OpenGame(QWidget*, const QString& folder) override {
+    return Answer(true, folder);
+  }
+  std::optional<QString> SaveGame(QWidget*, const QString& folder) override {
+    return Answer(false, folder);
+  }
 
  private:
   std::optional<QString> Answer(bool open, const QString& folder) {
@@ -379,9 +383,11 @@ TEST_F(SavedGameTest, UnwritableFolderIsReportedAndItsFileKept) {
   const std::filesystem::path locked = SaveFolder() / "locked";
   folder.Write("Data/Save/locked/g.zlm", {9, 9});
   namespace fs = std::filesystem;
-  fs::permissions(folder.Path(), fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
+  fs::permissions(folder.Path(),
+                  fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
   fs::permissions(locked / "g.zlm", fs::perms::all);  // the file itself could be written
   dialogs.Answers = {Text(locked / "g.zlm")};
   {
@@ -390,7 +396,8 @@ TEST_F(SavedGameTest, UnwritableFolderIsReportedAndItsFileKept) {
   }
   fs::permissions(locked, fs::perms::owner_all);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_TRUE(boxes.Boxes[0].Text.contains(Text(locked / "g.zlm"))) << boxes.Boxes[0].Text.toStdString();
+  EXPECT_TRUE(boxes.Boxes[0].Text.contains(Text(locked / "g.zlm")))
+      << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(boxes.Boxes[0].Text.contains("нет доступа")) << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(main.Timer1->Enabled());
   EXPECT_EQ(ReadAll(locked / "g.zlm"), (Bytes{9, 9}));
@@ -432,12 +439,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PathCase{"Fourteen", "/home/a/g.zlm0", "/home/a/g.zlm0"},
         PathCase{"Twenty", "/home/ab/cdefgh/.zlm", "/home/ab/cdefgh/.zlm"},
-        PathCase{"TwentyOneShowsAllBehindTheDots", "/home/abc/cdefgh/.zlm", ".../home/abc/cdefgh/.zlm"},
-        PathCase{"ThirtyShowsCharacters10To30", "/home/user/Data/Save/game1.zlm", "...r/Data/Save/game1.zlm"},
-        PathCase{"CyrillicCountsCharacters", "/home/игрок/Сохранения/игра.zlm", "...к/Сохранения/игра.zlm"},
+        PathCase{"TwentyOneShowsAllBehindTheDots", "/home/abc/cdefgh/.zlm",
+                 ".../home/abc/cdefgh/.zlm"},
+        PathCase{"ThirtyShowsCharacters10To30", "/home/user/Data/Save/game1.zlm",
+                 "...r/Data/Save/game1.zlm"},
+        PathCase{"CyrillicCountsCharacters", "/home/игрок/Сохранения/игра.zlm",
+                 "...к/Сохранения/игра.zlm"},
         PathCase{"TwentyCyrillicWhole", "/дом/игрок/игра1.zlm", "/дом/игрок/игра1.zlm"},
-        PathCase{"OutsideTheBasicPlaneCountsOnce", "/😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀.zlm",
-                 "/😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀.zlm"},
+        PathCase{"OutsideTheBasicPlaneCountsOnce", "/😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀.zlm", "/😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀.zlm"},
         PathCase{"Empty", "", ""}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
