@@ -1,5 +1,6 @@
 #include "ui/mainform.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -17,9 +18,11 @@
 #include "ui/application.h"
 #include "ui/chamform.h"
 #include "ui/helpform.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/optform.h"
 #include "ui/pnform.h"
+#include "ui/savedgames.h"
 
 namespace zalmo::ui {
 
@@ -73,6 +76,9 @@ TMain::TMain(PlayerFactory makePlayer) : makePlayer_(std::move(makePlayer)) {
   Timer1 = new FallTimer(this);
   connect(Timer1, &FallTimer::Tick, this, [this] { Guarded([this] { Timer1Timer(); }); });
   BuildLayout();
+  qApp->installEventFilter(new KeyFilter(
+      this, Panel1, [this](Key key) { Guarded([this, key] { FormKeyDown(key); }); },
+      [this](Key key) { Guarded([this, key] { FormKeyUp(key); }); }));
   Guarded([this] { FormCreate(); });
 }
 
@@ -276,7 +282,7 @@ void TMain::ShowScore() {
 void TMain::NewGame() {
   // After a failed start-up there is nothing to play with: say what is missing.
   if (!piecesLoaded_) {
-    throw FileError(QStringLiteral("Новая игра не может начаться: файл фигур \"%1\" не был "
+    throw FileError(QStringLiteral("Новая игра не может начаться: файл фигур «%1» не был "
                                    "прочитан при запуске программы")
                         .arg(PathText(startDir_ / PiecesFile))
                         .toStdString());
@@ -322,8 +328,6 @@ void TMain::Timer1Timer() {
 
 void TMain::SpeedButton3Click() { NewGame(); }
 
-void TMain::SpeedButton4Click() {}
-void TMain::SpeedButton6Click() {}
 void TMain::SpeedButton5Click() { Help->Open(); }
 void TMain::SpeedButton7Click() { Form2->Open(); }
 void TMain::SpeedButton8Click() { Opt->Open(); }
@@ -347,5 +351,70 @@ void TMain::SpeedButton10Click() {
 }
 
 void TMain::ButExitClick() { close(); }
+
+// --- keyboard ---
+
+void TMain::FormKeyDown(Key key) {
+  if (!game_.Playing) return;  // the timer keeps its state
+  Timer1->SetEnabled(false);   // a held key holds the fall
+  const KeyDownOutcome outcome = zalmo::KeyDown(game_, key, random_);
+  if (outcome.LayersCleared > 0) ShowScore();
+  if (outcome.GameOver) {
+    GameOver();
+  } else if (key == Key::Space && game_.Playing) {
+    Timer1->SetEnabled(true);  // the drop lets the fall go on between repeats
+  }
+  ShowPole();
+}
+
+void TMain::FormKeyUp(Key key) {
+  if (zalmo::KeyUp(game_, key)) ShowPole();
+  if (game_.Playing) Timer1->SetEnabled(true);
+}
+
+// --- saved games ---
+
+namespace {
+const std::filesystem::path SaveFolder = std::filesystem::path("Data") / "Save";
+}  // namespace
+
+void TMain::SpeedButton4Click() {
+  // Without the pieces or the back buffer a loaded game could not go on: say what is missing.
+  if (!piecesLoaded_) {
+    throw FileError(QStringLiteral("Игра не может быть загружена: файл фигур \"%1\" не был "
+                                   "прочитан при запуске программы")
+                        .arg(PathText(startDir_ / PiecesFile))
+                        .toStdString());
+  }
+  if (!canvas_ || setkaBitmap_.Empty()) {
+    throw std::runtime_error("Игра не может быть загружена: поле игры не создано");
+  }
+  Timer1->SetEnabled(false);
+  // A failed load is reported with the dialog closed and the timer still stopped; the game
+  // is untouched, and it goes on afterwards if it was in progress.
+  Guarded([this] {
+    const std::optional<QString> chosen = Dialogs().OpenGame(this, PathText(startDir_ / SaveFolder));
+    if (!chosen) return;
+    const TGameState loaded = LoadGameFile(FileSystemPath(*chosen));
+    StartLoadedGame(game_, loaded);
+    ShowPole();
+    Timer1->SetEnabled(true);
+    SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
+    ShowScore();
+  });
+  if (game_.Playing) Timer1->SetEnabled(true);
+}
+
+void TMain::SpeedButton6Click() {
+  if (!game_.Playing) return;
+  Timer1->SetEnabled(false);
+  Guarded([this] {
+    const std::optional<QString> chosen = Dialogs().SaveGame(this, PathText(startDir_ / SaveFolder));
+    if (!chosen) return;
+    SaveGameFile(FileSystemPath(*chosen), game_.S);
+    SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
+  });
+  if (game_.Playing) Timer1->SetEnabled(true);
+}
 
 }  // namespace zalmo::ui

@@ -68,6 +68,10 @@ class TMain : public QWidget, public SideWindowHost {
   void ChamAdd() override;
   void Timer1Timer();
 
+  // Keyboard: the handlers of the keys the window's filter passes on.
+  void FormKeyDown(zalmo::Key key);
+  void FormKeyUp(zalmo::Key key);
+
   // Life cycle and display.
   void FormCreate();
   void FormActivate();

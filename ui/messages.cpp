@@ -15,6 +15,8 @@ class CentredBox : public QMessageBox {
  public:
   CentredBox(Icon icon, const QString& text, QWidget* parent)
       : QMessageBox(icon, QString::fromLatin1(AppTitle), text, QMessageBox::Ok, parent) {
+    // Above the full-screen main window even when no window of ours is active.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     setDefaultButton(QMessageBox::Ok);  // Return presses OK
     setEscapeButton(QMessageBox::Ok);
     if (QAbstractButton* ok = button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
