@@ -374,6 +374,11 @@ void TMain::FormKeyUp(Key key) {
 
 // --- saved games ---
 
+void TMain::TakeKeyboardBack() {
+  // Without a window manager nobody gives the keyboard back when a dialog closes.
+  if (isVisible() && !isActiveWindow()) activateWindow();
+}
+
 namespace {
 const std::filesystem::path SaveFolder = std::filesystem::path("Data") / "Save";
 }  // namespace
@@ -381,7 +386,7 @@ const std::filesystem::path SaveFolder = std::filesystem::path("Data") / "Save";
 void TMain::SpeedButton4Click() {
   // Without the pieces or the back buffer a loaded game could not go on: say what is missing.
   if (!piecesLoaded_) {
-    throw FileError(QStringLiteral("Игра не может быть загружена: файл фигур \"%1\" не был "
+    throw FileError(QStringLiteral("Игра не может быть загружена: файл фигур «%1» не был "
                                    "прочитан при запуске программы")
                         .arg(PathText(startDir_ / PiecesFile))
                         .toStdString());
@@ -394,6 +399,7 @@ void TMain::SpeedButton4Click() {
   // is untouched, and it goes on afterwards if it was in progress.
   Guarded([this] {
     const std::optional<QString> chosen = Dialogs().OpenGame(this, PathText(startDir_ / SaveFolder));
+    TakeKeyboardBack();
     if (!chosen) return;
     const TGameState loaded = LoadGameFile(FileSystemPath(*chosen));
     StartLoadedGame(game_, loaded);
@@ -410,6 +416,7 @@ void TMain::SpeedButton6Click() {
   Timer1->SetEnabled(false);
   Guarded([this] {
     const std::optional<QString> chosen = Dialogs().SaveGame(this, PathText(startDir_ / SaveFolder));
+    TakeKeyboardBack();
     if (!chosen) return;
     SaveGameFile(FileSystemPath(*chosen), game_.S);
     SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
