@@ -6,7 +6,10 @@
 // it off screen. Every wait is bounded, and every process the suite starts is ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,6 +164,44 @@ class EndToEnd : public ::testing::Test {
     return WaitUntil([&] { return server_->WindowsTitled(title).empty(); }, limit);
   }
 
+  // Space presses that bring the falling piece down until it lands, as the rules count them.
+  std::vector<K> SpacesToLand() {
+    Game trial = model_->game();
+    struct Zero : RandomSource {
+      int Next(int) override { return 0; }
+    } random;
+    std::vector<K> keys;
+    for (const TPole settled = trial.S.BasePole; trial.S.BasePole == settled && keys.size() < 20;) {
+      KeyDown(trial, Key::Space, random);
+      KeyUp(trial, Key::Space);
+      keys.push_back(Space);
+    }
+    return keys;
+  }
+
+  // A file dialog opened by a button: waits for it to take the focus, types the name and
+  // confirms, then waits for the focus to come back to the main window.
+  ::testing::AssertionResult ThroughFileDialog(Point button, const std::string& name) {
+    if (!input_->Click(button.x, button.y)) return ::testing::AssertionFailure() << "click failed";
+    std::string title;
+    if (!WaitUntil([&] { return !(title = server_->FocusTitle()).empty() && title != "Zalmo"; }, 10s)) {
+      return ::testing::AssertionFailure() << "no dialog took the focus";
+    }
+    if (!input_->Type(name) || !input_->Keys({"Return"})) {
+      return ::testing::AssertionFailure() << "xdotool failed";
+    }
+    if (!WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 10s)) {
+      return ::testing::AssertionFailure() << "the dialog '" << title << "' did not close";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The score and name labels, with the panel's text beside them.
+  ::testing::AssertionResult LabelsShow(std::uint16_t score, const std::string& name,
+                                        const std::string& step) {
+    return PanelShows(MainWindowAsDrawn(score, name), 8 + 2, 8 + 90, 255, 50, step);
+  }
+
   static std::unique_ptr<XServer> server_;
   std::optional<Input> input_;
   StartFolder folder_;
@@ -182,6 +223,134 @@ TEST_F(EndToEnd, StartUpPicture) {
   ASSERT_EQ(drawn.height, 600);
   EXPECT_TRUE(PanelShows(drawn, 0, 0, 800, 600, "screen"));
   EXPECT_TRUE(program_->Running());
+}
+
+TEST_F(EndToEnd, PieceMovedTurnedAndDroppedWhereTheRulesPutIt) {
+  ASSERT_TRUE(Start(Corner));
+  // The first piece waits above the well, undrawn; the first key brings it in at depth 0.
+  ASSERT_TRUE(Press({Up}));
+  ASSERT_TRUE(WellShows("entered"));
+  ASSERT_TRUE(Press({Right, Right}));
+  ASSERT_TRUE(WellShows("moved"));
+  ASSERT_TRUE(Press({Space, Space}));
+  ASSERT_TRUE(WellShows("dropped_two"));
+  for (const K& turn : {W, Q, E}) {
+    const TBlock before = model_->game().S.Block;
+    ASSERT_TRUE(Press({turn}));
+    EXPECT_NE(model_->game().S.Block, before) << "the rules refused turn " << turn.name;
+    ASSERT_TRUE(WellShows(std::string("turned_") + turn.name));
+  }
+  // Against the wall: the steps past it are refused and the piece stays where the rules stop it.
+  ASSERT_TRUE(Press({Right, Right, Right, Right}));
+  ASSERT_TRUE(WellShows("at_wall"));
+  ASSERT_TRUE(Press(SpacesToLand()));
+  ASSERT_TRUE(WellShows("landed"));
+  // The next piece enters with the next key; the landed one stays where it lay.
+  ASSERT_TRUE(Press({Left}));
+  ASSERT_TRUE(WellShows("next_piece"));
+}
+
+// A flat 2 x 2 square: sixteen of them fill a layer.
+const TBlock Square = Shape({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
+
+TEST_F(EndToEnd, LayerFilledAndClearedWithTheScoreShown) {
+  ASSERT_TRUE(Start(Square));
+  // The square covers x and y BlockX + 1 .. + 2: boxes at 0, 2, 4 and 6 tile the layer.
+  for (int tx = 0; tx < 8; tx += 2) {
+    for (int ty = 0; ty < 8; ty += 2) {
+      const std::string piece = "piece_" + std::to_string(tx) + std::to_string(ty);
+      std::vector<K> moves;
+      for (int x = EntryX; x != tx; x += tx > x ? 1 : -1) moves.push_back(tx > x ? Up : Down);
+      for (int y = EntryY; y != ty; y += ty > y ? 1 : -1) moves.push_back(ty > y ? Right : Left);
+      ASSERT_TRUE(Press(moves));
+      ASSERT_TRUE(WellShows(piece + "_placed"));
+      ASSERT_TRUE(Press(SpacesToLand()));
+      ASSERT_TRUE(WellShows(piece + "_landed"));
+    }
+  }
+  // The last landing filled the bottom layer: cleared and counted at once; the picture keeps
+  // it until the next piece shows.
+  ASSERT_EQ(model_->game().S.Score, 1);
+  EXPECT_TRUE(LabelsShow(1, "NONAME", "score"));
+  ASSERT_TRUE(Press({Up}));
+  ASSERT_TRUE(WellShows("cleared"));
+}
+
+TEST_F(EndToEnd, GameSavedAndLoadedThroughTheDialogs) {
+  ASSERT_TRUE(Start(Corner));
+  ASSERT_TRUE(Press({Up, Space, Space, W}));
+  ASSERT_TRUE(WellShows("before_save"));
+  const TGameState saved = model_->game().S;
+
+  // Saved without an extension: the dialog adds it.
+  ASSERT_TRUE(ThroughFileDialog(SaveButton, "e2e_game"));
+  const std::filesystem::path file = folder_.Path() / "Data" / "Save" / "e2e_game.zlm";
+  Bytes bytes;
+  ASSERT_TRUE(WaitUntil([&] { return (bytes = folder_.Read("Data/Save/e2e_game.zlm")).size() == RecordSize; }, 5s))
+      << "no saved game of 5684 bytes, " << bytes.size() << " bytes";
+  const RecordBytes record = WriteRecord(saved);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), record.begin())) << "the saved record differs";
+  const std::string path = std::filesystem::weakly_canonical(file).string();
+  const std::string shortened = path.size() <= 20 ? path : "..." + path.substr(path.size() - 21);
+  EXPECT_TRUE(LabelsShow(0, shortened, "saved_name"));
+
+  // The game goes on, then the saved one comes back.
+  ASSERT_TRUE(Press({Space, Left, Left}));
+  ASSERT_TRUE(WellShows("after_save"));
+  ASSERT_TRUE(ThroughFileDialog(LoadButton, "e2e_game.zlm"));
+  model_.emplace(Corner, saved);
+  ASSERT_TRUE(WellShows("loaded"));
+  EXPECT_TRUE(LabelsShow(0, shortened, "loaded_name"));
+  // The loaded game is live: keys play it.
+  ASSERT_TRUE(Press({Right, Space}));
+  ASSERT_TRUE(WellShows("played_after_load"));
+}
+
+TEST_F(EndToEnd, GameOverWithANameEntered) {
+  // A saved game with a tower in the middle up to layer 2 and the piece waiting above it.
+  TGameState state;
+  MakeFreshPole(state.BasePole);
+  for (int x = 4; x <= 5; ++x)
+    for (int y = 4; y <= 5; ++y)
+      for (int z = 2; z <= 12; ++z) state.BasePole.at(x, y, z) = {1, static_cast<std::uint8_t>(1 + z % 5)};
+  state.Block = Square;
+  state.BlockColor = 2;
+  state.BlockX = EntryX;
+  state.BlockY = EntryY;
+  state.BlockZ = EntryZ;
+  state.Score = 7;
+  ASSERT_TRUE(ComposeBlock(state.BasePole, state.Block, state.BlockX, state.BlockY, state.BlockZ,
+                           state.BlockColor, state.Pole));
+  const RecordBytes record = WriteRecord(state);
+  folder_.Write("Data/Save/tower.zlm", Bytes(record.begin(), record.end()));
+
+  const std::vector<Place> best = {{"A", 10}, {"B", 8}, {"C", 5}, {"D", 5}, {"E", 3}};
+  ASSERT_TRUE(Start(Square, best));
+  ASSERT_TRUE(ThroughFileDialog(LoadButton, "tower.zlm"));
+  model_.emplace(Square, state);
+  ASSERT_TRUE(WellShows("loaded"));
+
+  // The piece cannot take its first step into the well: the game ends and asks for a name.
+  ASSERT_TRUE(Press({Space}));
+  ASSERT_FALSE(model_->game().Playing);
+  ASSERT_TRUE(WindowOpens("Введите ваше имя:")) << "the name window did not open with the focus";
+  ASSERT_TRUE(WellShows("over"));
+  ASSERT_TRUE(input_->Type("Тестер"));  // replaces the offered name, which is selected
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(WindowCloses("Введите ваше имя:"));
+
+  // Place 3, above the older 5s; the 3 drops out. The name in code page 1251.
+  Bytes expected = ChamTable({{"A", 10}, {"B", 8}, {"......", 7}, {"C", 5}, {"D", 5}});
+  const std::uint8_t tester[] = {0xD2, 0xE5, 0xF1, 0xF2, 0xE5, 0xF0};
+  std::copy(std::begin(tester), std::end(tester), expected.begin() + 2 * 28 + 1);
+  Bytes table;
+  EXPECT_TRUE(WaitUntil([&] { return (table = folder_.Read("Data/Sys/Cham.zdt")) == expected; }, 5s))
+      << "the best results were not written as expected";
+  // After the end, keys change nothing.
+  ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 5s));
+  ASSERT_TRUE(Press({Up, Space}));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(WellShows("keys_after_over", 1s));
 }
 
 TEST_F(EndToEnd, OptionsWrittenByTheOptionsWindow) {

@@ -9,10 +9,13 @@
 
 #include "ui/application.h"
 #include "ui/mainform.h"
+#include "ui/widgets.h"
 
 namespace zalmo::e2e {
 
 namespace {
+
+constexpr int NameRight = 215;  // the name label's right edge in the left panel
 
 QApplication& OffscreenApplication() {
   static int argc = 1;
@@ -29,7 +32,7 @@ QApplication& OffscreenApplication() {
 
 }  // namespace
 
-Shot MainWindowAsDrawn(std::uint16_t score) {
+Shot MainWindowAsDrawn(std::uint16_t score, const std::string& name) {
   OffscreenApplication();
   StartFolder folder;
   folder.Write("Data/Sys/Opt.zdt", Settings(0, 65535));
@@ -43,6 +46,7 @@ Shot MainWindowAsDrawn(std::uint16_t score) {
     window.Timer1->SetEnabled(false);
     window.State().S.Score = score;
     window.Level();  // nothing to clear: it shows the score
+    ui::SetRightAlignedText(window.Label4, QString::fromStdString(name), NameRight);
     window.ShowOnScreen();
     // The offscreen screen is larger than 800 x 600: the layout sits centred on it at scale 1.
     const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
