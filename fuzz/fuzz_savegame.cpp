@@ -1,76 +1,64 @@
-// Any bytes as a saved game, then any sequence of keys, ticks and turned views on it, each
-// state drawn. Whatever the record holds, nothing outside the well or the picture is touched.
+// Any bytes as a saved game, loaded through a real file, then played by a script of ticks, keys,
+// turned views, new games and loads, each changed well drawn (checks in play.h).
+//
+// Input: byte 0 flags, bytes 1-2 the script's length (little-endian), the script, then the
+// record. Flags: bit 0 takes the record's own Block as all five library shapes (odd shapes,
+// bytes above 1), else the delivered library; bit 1 takes the rest as the bytes of a saved
+// game (zero-padded to a whole record), else as (offset low, offset high, value) patches on a
+// freshly started game; bits 2-7 seed the game's chance.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/fuzz_support.h"
+#include "fuzz/play.h"
 #include "game/game.h"
 #include "game/record.h"
 #include "render/well.h"
 
 namespace {
 
-// Plays the rest of the input back as the generator's answers.
-class ScriptedRandom final : public zalmo::RandomSource {
- public:
-  ScriptedRandom(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  int Next(int n) override {
-    const int value = size_ ? data_[pos_++ % size_] % n : 0;
-    return value;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
-
-constexpr zalmo::Key Keys[] = {zalmo::Key::Space, zalmo::Key::Left, zalmo::Key::Up,
-                               zalmo::Key::Right, zalmo::Key::Down, zalmo::Key::Q,
-                               zalmo::Key::W,     zalmo::Key::E,    zalmo::Key::A,
-                               zalmo::Key::S,     zalmo::Key::Other};
+const zalmo::TBlockLibrary& DeliveredLibrary() {
+  static const zalmo::TBlockLibrary library = zalmo::LoadBlockLibrary(ZALMO_DELIVERED_BLOCKS);
+  return library;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const zalmo::render::Bitmap setka = zalmo::render::PaintSetka();
-  static zalmo::render::Bitmap back(zalmo::render::PoleBitmapWidth,
-                                    zalmo::render::PoleBitmapHeight);
-  static zalmo::render::Canvas canvas(back);
+  using namespace zalmo;
+  static const render::Bitmap setka = render::PaintSetka();
+  static render::Bitmap back(render::PoleBitmapWidth, render::PoleBitmapHeight);
+  static render::Canvas canvas(back);
+  if (size < 3) return 0;
 
-  zalmo::RecordBytes record{};
-  std::memcpy(record.data(), data, size < record.size() ? size : record.size());
-  const std::uint8_t* script = size > record.size() ? data + record.size() : nullptr;
-  const std::size_t scriptSize = size > record.size() ? size - record.size() : 0;
+  const std::uint8_t flags = data[0];
+  const std::size_t scriptSize = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
+  const std::uint8_t* script = data + 3;
+  const std::uint8_t* rest = script + scriptSize;
+  const std::size_t restSize = size - 3 - scriptSize;
 
-  zalmo::Game game;
-  game.S = zalmo::ReadRecord(record);
-  // A library that the script cannot break: shapes from the record's own Block bytes, so odd
-  // shapes (bytes above 1, cubes everywhere) are tried too.
-  for (auto& shape : game.Blocks) shape = game.S.Block;
-  game.Playing = true;
-  ScriptedRandom random(script, scriptSize);
-
-  zalmo::render::DrawWell(canvas, setka, game.S.Pole);
-  for (std::size_t i = 0; i < scriptSize && i < 4096; ++i) {
-    const std::uint8_t op = script[i];
-    switch (op % 4) {
-      case 0:
-        zalmo::Tick(game, random);
-        break;
-      case 1:
-        zalmo::KeyDown(game, Keys[(op / 4) % std::size(Keys)], random);
-        break;
-      case 2:
-        zalmo::KeyUp(game, Keys[(op / 4) % std::size(Keys)]);
-        break;
-      case 3:
-        if (!game.Playing && !game.ViewShowing) zalmo::NewGame(game, random);
-        break;
+  RecordBytes record{};
+  if (flags & 2) {
+    std::memcpy(record.data(), rest, std::min(restSize, record.size()));
+  } else {
+    fuzz::Run fresh(DeliveredLibrary(), flags >> 2);
+    fresh.New();
+    record = WriteRecord(fresh.game().S);
+    for (std::size_t i = 0; i + 3 <= restSize; i += 3) {
+      record[(rest[i] | (rest[i + 1] << 8)) % RecordSize] = rest[i + 2];
     }
-    zalmo::render::DrawWell(canvas, setka, game.S.Pole);
   }
-  // The record still writes as exactly one record.
-  const zalmo::RecordBytes out = zalmo::WriteRecord(game.S);
-  return out.size() == zalmo::RecordSize ? 0 : 1;
+
+  // Through a real file, as the Load button reads it.
+  const TGameState loaded = LoadGameFile(fuzz::PutFile("game.zlm", record));
+  FUZZ_CHECK(WriteRecord(loaded) == record);
+
+  TBlockLibrary library = DeliveredLibrary();
+  if (flags & 1) library.fill(loaded.Block);
+  fuzz::Run run(library, flags >> 2);
+  run.Load(loaded);
+  run.Play(script, scriptSize, loaded, canvas, setka);
+  return 0;
 }

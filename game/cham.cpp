@@ -15,7 +15,8 @@ std::string TChamEntry::Name() const {
 void TChamEntry::SetName(std::string_view cp1251) {
   const std::size_t length = std::min(cp1251.size(), ChamNameMax);
   NameLength = static_cast<std::uint8_t>(length);
-  std::memcpy(NameChars.data(), cp1251.data(), length);
+  // An empty view may hold no pointer at all, and memcpy may not be given one.
+  if (length != 0) std::memcpy(NameChars.data(), cp1251.data(), length);
 }
 
 std::array<std::uint8_t, ChamTableSize> WriteChamTable(const TChamTable& table) {

@@ -9,4 +9,4 @@ target_compile_definitions(keys_e2e_test PRIVATE
   ZALMO_E2E_SHOTS="${CMAKE_CURRENT_BINARY_DIR}/shots")
 add_dependencies(keys_e2e_test zalmo zalmo_screen_grab)
 add_test(NAME keys_e2e COMMAND keys_e2e_test)
-set_tests_properties(keys_e2e PROPERTIES LABELS e2e TIMEOUT 300)
+set_tests_properties(keys_e2e PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE)

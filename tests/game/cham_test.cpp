@@ -82,6 +82,16 @@ TEST(ChamEntry, NamesKeepTheirFirst25BytesAndTheBytesPastTheLength) {
   EXPECT_EQ(entry.Name().size(), 25u);
 }
 
+TEST(ChamEntry, AnEmptyNameWithoutStorageIsStoredEmpty) {
+  // A view of no characters may point nowhere; copying from it must not be tried.
+  TChamTable table = TableOf({9, 8, 7, 6, 5});
+  ASSERT_TRUE(ChamInsert(table, std::string_view(), 7));
+  EXPECT_EQ(table.Entries[2].NameLength, 0);
+  EXPECT_EQ(table.Entries[2].Name(), "");
+  EXPECT_EQ(table.Entries[2].Score, 7);
+  EXPECT_EQ(table.Entries[3].Score, 7);
+}
+
 TEST(ChamTable, Is140BytesFiveEntriesOf28) {
   TChamTable table = TableOf({300, 8, 5, 5, 3});
   table.Entries[4].SetName("Last");

@@ -43,10 +43,13 @@ mkdir -p "$scratch/Data/Sys"
 cp "$data/Sys/blocks.dat" "$data/Sys/Cham.zdt" "$scratch/Data/Sys/"
 printf '\x00\x00\x64\x00' >"$scratch/Data/Sys/Opt.zdt"  # music off, 100 ms a tick
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
 pids+=($!)
 wait_for 15 test -s "$scratch/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$scratch/display")"
+# A Russian keyboard, as a Russian player has it: every letter of the name is on a key.
+# (-noreset above keeps it: the server would drop it when its last client left.)
+setxkbmap ru && setxkbmap -query | grep -q '^layout: *ru$' || fail "cannot set a Russian keyboard"
 
 # The game ends at the first fall step, a second after the start, with 7 points.
 (cd "$scratch" && exec "$app" 7) >"$scratch/program.log" 2>&1 &
@@ -56,14 +59,14 @@ wait_for 10 window_named 'Введите ваше имя:' || fail "the name win
 wait_for 5 focus_on 'Введите ваше имя:' || fail "the name window has not the focus"
 [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/e2e_name.png"
 
-# The offered name is selected: typing replaces it.
-xdotool type --delay 50 'Игрок Xdo'
+# The offered name is selected: typing replaces it. "Игрок 7", key by key.
+xdotool key --delay 50 shift+Cyrillic_i Cyrillic_ghe Cyrillic_er Cyrillic_o Cyrillic_ka space 7
 [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/e2e_typed.png"
 xdotool key Return
 
-# Place 1: length 9, "Игрок Xdo" in code page 1251, score 7; place 2 the old leader "None".
-expected='09 c8 e3 f0 ee ea 20 58 64 6f'
-place1() { od -An -tx1 -N10 "$scratch/Data/Sys/Cham.zdt" | xargs; }
+# Place 1: length 7, "Игрок 7" in code page 1251, score 7; place 2 the old leader "None".
+expected='07 c8 e3 f0 ee ea 20 37'
+place1() { od -An -tx1 -N8 "$scratch/Data/Sys/Cham.zdt" | xargs; }
 place1_written() { [ "$(place1)" = "$expected" ]; }
 wait_for 10 place1_written || fail "place 1 holds '$(place1)', not '$expected'"
 score=$(od -An -tu2 -j26 -N2 --endian=little "$scratch/Data/Sys/Cham.zdt" | xargs)

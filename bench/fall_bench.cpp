@@ -1,0 +1,185 @@
+// The fall's pace: fall steps counted against the ideal time. A step is ten ticks of the fall
+// timer. Two paces: 100 steps 10 ms apart (a timer interval of 1 ms, the fastest a settings
+// file can ask for; ideally 1 s), and 20 steps at the slider's fastest interval of 10 ms
+// (100 ms apart; ideally 2 s).
+// The real main window runs on Qt's offscreen platform, its fall timer started the way a game
+// starts it; the bench watches the game record after each tick and takes the time of every
+// fall step (the tick that brings the tick count back to 0). The well is nearly full (layers
+// 5 to 12 but one column), so every step redraws some 500 cubes; a one-cube piece falls down
+// that column, lands, fills layer 12 and clears it, every 13 steps. After each landing the
+// bench puts the well back as it was, so 100 steps never end the game.
+// Side by side, a bare precise QTimer of 1 ms counted in the same way: what the toolkit and
+// the machine give without the game.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <cstdio>
+#include <vector>
+
+#include "game/game.h"
+#include "in_process.h"
+#include "side_by_side.h"
+
+namespace {
+
+using namespace zalmo;
+using zalmo::bench::Shape;
+
+
+// The one-cube piece at box cell (2, 2, 1): with its box at (3, 3) it falls down column (4, 4).
+const TBlock Cube = Shape({{{2, 2, 1}}});
+
+TPole NearlyFullWell() {
+  TPole pole;
+  MakeFreshPole(pole);
+  for (int x = 1; x <= 8; ++x) {
+    for (int y = 1; y <= 8; ++y) {
+      for (int z = 5; z <= 12; ++z) {
+        if (x == 4 && y == 4) continue;
+        pole.at(x, y, z) = {1, bench::ColourOf(x, y, z)};
+      }
+    }
+  }
+  return pole;
+}
+
+ui::TMain* Window = nullptr;
+
+struct Pace {
+  int interval = 0;        // ms between ticks
+  int wanted = 0;          // fall steps to count
+  double seconds = 0;      // to the last step
+  double worstStepMs = 0;  // the longest time between two steps (ideal 100)
+  int steps = 0;
+};
+
+// Starts `timer` and takes the time of every tick that `isStep` calls a fall step, up to
+// `Steps` of them; `afterStep` runs after each.
+Pace Count(ui::FallTimer& timer, int interval, int steps, const std::function<bool()>& isStep,
+           const std::function<void()>& afterStep) {
+  Pace pace;
+  pace.interval = interval;
+  pace.wanted = steps;
+  timer.SetInterval(interval);
+  QEventLoop loop;
+  QElapsedTimer clock;
+  std::vector<qint64> at;
+  at.reserve(static_cast<std::size_t>(steps));
+  QObject context;
+  // Connected after the window's own handler, so this runs once the tick step is done.
+  QObject::connect(&timer, &ui::FallTimer::Tick, &context, [&] {
+    if (!isStep()) return;
+    at.push_back(clock.nsecsElapsed());
+    afterStep();
+    if (static_cast<int>(at.size()) == steps) {
+      timer.SetEnabled(false);
+      loop.quit();
+    }
+  });
+  // A stuck timer ends the run instead of the bench.
+  QTimer::singleShot(3 * steps * 10 * interval, &loop, &QEventLoop::quit);
+  clock.start();
+  timer.SetEnabled(true);
+  loop.exec();
+  timer.SetEnabled(false);
+  pace.steps = static_cast<int>(at.size());
+  if (!at.empty()) pace.seconds = static_cast<double>(at.back()) / 1e9;
+  qint64 last = 0;
+  for (qint64 t : at) {
+    pace.worstStepMs = std::max(pace.worstStepMs, static_cast<double>(t - last) / 1e6);
+    last = t;
+  }
+  return pace;
+}
+
+void Report(benchmark::State& state, const Pace& pace) {
+  state.SetIterationTime(pace.seconds);
+  state.counters["pace"] = pace.seconds / (pace.wanted * 10 * pace.interval / 1000.0);
+  state.counters["worst_step_ms"] = pace.worstStepMs;
+}
+
+void BM_FallPace(benchmark::State& state) {
+  const int interval = static_cast<int>(state.range(0));
+  const int steps = static_cast<int>(state.range(1));
+  static const TPole well = NearlyFullWell();
+  Game& game = Window->State();
+  for (auto _ : state) {
+    Window->Timer1->SetEnabled(false);
+    game.S.BasePole = well;
+    game.S.Pole = well;
+    game.S.Block = Cube;
+    game.S.BlockColor = 1;
+    game.S.BlockX = EntryX;
+    game.S.BlockY = EntryY;
+    game.S.BlockZ = EntryZ;
+    game.S.Score = 0;
+    game.TickCount = 0;
+    game.Playing = true;
+    const Pace pace = Count(
+        *Window->Timer1, interval, steps, [&] { return game.TickCount == 0; },
+        [&] {
+          if (game.S.BlockZ == EntryZ) game.S.BasePole = well;  // landed: the well as it was
+        });
+    if (pace.steps != steps || !game.Playing) {
+      state.SkipWithError("the fall stopped early");
+      break;
+    }
+    Report(state, pace);
+  }
+}
+
+void BM_BareTimerPace(benchmark::State& state) {
+  const int interval = static_cast<int>(state.range(0));
+  const int steps = static_cast<int>(state.range(1));
+  ui::FallTimer timer;  // a precise QTimer and nothing else
+  for (auto _ : state) {
+    int ticks = 0;
+    const Pace pace = Count(timer, interval, steps, [&ticks] { return ++ticks % 10 == 0; }, [] {});
+    if (pace.steps != steps) {
+      state.SkipWithError("the timer stopped early");
+      break;
+    }
+    Report(state, pace);
+  }
+}
+
+// Arguments: the timer interval in ms and the fall steps counted.
+BENCHMARK(BM_FallPace)->Args({1, 100})->Args({10, 20})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTimerPace)->Args({1, 100})->Args({10, 20})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::UseOffscreenPlatform();
+  QApplication app(argc, argv);
+  ui::SetUpApplication(app);
+  bench::QuietBoxes boxes;
+  bench::StartFolder folder(1, Cube);
+  ui::TMain window;
+  ui::Main = &window;
+  Window = &window;
+  window.ShowOnScreen();
+  window.Timer1->SetEnabled(false);  // each run starts it afresh
+  if (boxes.Shown != 0 || !window.State().Playing) {
+    std::fprintf(stderr, "fall_bench: the game did not start\n");
+    return 1;
+  }
+  bench::SideBySideReporter reporter;
+  const auto within2 = [](double r) { return r >= 0.98 && r <= 1.02; };
+  for (const char* args : {"/1/100", "/10/20"}) {
+    const std::string ours = std::string("BM_FallPace") + args;
+    const std::string bare = std::string("BM_BareTimerPace") + args;
+    reporter.Add({"fall pace " + std::string(args) + " / ideal", ours, "", "pace", "0.98 .. 1.02", within2});
+    reporter.Add({"bare timer " + std::string(args) + " / ideal", bare, "", "pace", "(reference)", nullptr});
+    reporter.Add({"fall pace / bare timer " + std::string(args), ours, bare, zalmo::bench::RealTime,
+                  "(reference)", nullptr});
+  }
+  const int result = bench::RunSideBySide(argc, argv, reporter, 10);
+  ui::Main = nullptr;
+  return result;
+}

@@ -1,0 +1,327 @@
+// Start-up to the first picture of the well, and peak memory, of the real program against an
+// empty Qt window started the same way. Both run on one Xvfb screen of 800 x 600, one after
+// the other in a shuffled order, from the same kind of start-up folder with the same
+// environment. The bench watches the screen itself (two pixels read back from the X server
+// every half millisecond), so the program carries no measuring hook:
+//   - the program's first picture is there when the back corner of the well's frame grid
+//     (drawn only as part of the well picture) and the window's own colour are on the screen;
+//   - the empty window's, when its colour is.
+// The time runs from fork() to that moment. Each program then runs one more second (a fall
+// step of the delivered pace) and is ended; wait4() gives its peak resident memory and the CPU
+// time it used (start-up, then a second of near idleness: a steadier figure on a busy machine).
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "side_by_side.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr auto Settle = 1s;            // run on after the first picture, for the memory peak
+constexpr auto FirstPictureLimit = 30s;
+constexpr auto PollPause = 500us;
+
+// Starts a program in a process group of its own that dies with the bench.
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& folder,
+            const std::vector<std::pair<std::string, std::string>>& env, int keepFd = -1) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+  for (const char* name : {"QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",
+                           "QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
+    unsetenv(name);
+  }
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  const int quiet = open("/dev/null", O_WRONLY);
+  dup2(quiet, STDOUT_FILENO);
+  dup2(quiet, STDERR_FILENO);
+  for (int fd = 3; fd < 256; ++fd) {
+    if (fd != keepFd) close(fd);
+  }
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+// Ends a process group: SIGTERM, SIGKILL after a bounded wait. Gives the leader's usage.
+std::optional<rusage> End(pid_t pid) {
+  rusage usage{};
+  int status = 0;
+  if (wait4(pid, &status, WNOHANG, &usage) == pid) return usage;
+  kill(-pid, SIGTERM);
+  for (auto until = Clock::now() + 3s; Clock::now() < until; std::this_thread::sleep_for(5ms)) {
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) return usage;
+  }
+  kill(-pid, SIGKILL);
+  if (wait4(pid, &status, 0, &usage) == pid) return usage;
+  return std::nullopt;
+}
+
+class XvfbScreen {
+ public:
+  XvfbScreen() {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24",
+                   "-nolisten", "tcp", "-br"},
+                  {}, {}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    pollfd wait{fds[0], POLLIN, 0};
+    for (auto until = Clock::now() + 15s;
+         Clock::now() < until && number.find('\n') == std::string::npos;) {
+      if (poll(&wait, 1, 200) <= 0) continue;
+      char chunk[16];
+      const ssize_t got = read(fds[0], chunk, sizeof chunk);
+      if (got <= 0) break;
+      number.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fds[0]);
+    const std::size_t end = number.find('\n');
+    if (end == std::string::npos || end == 0) {
+      End(xvfb_);
+      throw std::runtime_error("Xvfb did not start");
+    }
+    name_ = ":" + number.substr(0, end);
+    display_ = XOpenDisplay(name_.c_str());
+    if (!display_) {
+      End(xvfb_);
+      throw std::runtime_error("cannot open " + name_);
+    }
+  }
+  ~XvfbScreen() {
+    XCloseDisplay(display_);
+    End(xvfb_);
+  }
+  XvfbScreen(const XvfbScreen&) = delete;
+  XvfbScreen& operator=(const XvfbScreen&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // 0xRRGGBB of one screen pixel.
+  unsigned long Pixel(int x, int y) {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0UL;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  // The whole screen as a PPM picture, to look at what was detected.
+  void Save(const fs::path& file) {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, 800, 600, AllPlanes, ZPixmap);
+    if (!image) return;
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n800 600\n255\n";
+    for (int y = 0; y < 600; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        out.put(static_cast<char>(p >> 16)).put(static_cast<char>(p >> 8)).put(static_cast<char>(p));
+      }
+    }
+    XDestroyImage(image);
+  }
+
+ private:
+  pid_t xvfb_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+struct Probe {
+  int x, y;
+  unsigned long color;
+};
+
+struct Program {
+  const char* name;
+  std::string path;
+  fs::path folder;
+  std::vector<Probe> firstPicture;  // all of them on the screen: the first picture is there
+  std::vector<std::pair<std::string, std::string>> env;
+};
+
+struct Outcome {
+  double seconds = 0;
+  double maxRssMiB = 0;
+  double cpuMs = 0;  // the program's user and system time over its whole run
+  std::string error;
+};
+
+XvfbScreen* TheScreen = nullptr;
+std::vector<Program> Programs;
+const char* ShotsFolder = nullptr;  // STARTUP_BENCH_SHOTS: save what was detected, once each
+std::set<std::string> Shot;
+
+bool Shows(const std::vector<Probe>& probes) {
+  for (const Probe& p : probes) {
+    if (TheScreen->Pixel(p.x, p.y) != p.color) return false;
+  }
+  return true;
+}
+
+bool ShowsAny(const std::vector<Probe>& probes) {
+  for (const Probe& p : probes) {
+    if (TheScreen->Pixel(p.x, p.y) == p.color) return true;
+  }
+  return false;
+}
+
+Outcome RunOnce(Program& program) {
+  Outcome outcome;
+  // The previous program's window must be gone first.
+  for (auto until = Clock::now() + 5s; ShowsAny(program.firstPicture);) {
+    if (Clock::now() > until) {
+      outcome.error = "the screen still shows the last run";
+      return outcome;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  const auto start = Clock::now();
+  auto env = program.env;
+  env.emplace_back("DISPLAY", TheScreen->Name());
+  const pid_t pid = Spawn({program.path}, program.folder, env);
+  std::optional<Clock::time_point> shown;
+  while (Clock::now() - start < FirstPictureLimit) {
+    if (Shows(program.firstPicture)) {
+      shown = Clock::now();
+      break;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      outcome.error = std::string(program.name) + " ended before its first picture";
+      return outcome;
+    }
+    std::this_thread::sleep_for(PollPause);
+  }
+  if (shown) {
+    if (ShotsFolder && Shot.insert(program.name).second) {
+      TheScreen->Save(fs::path(ShotsFolder) / (std::string(program.name) + ".ppm"));
+    }
+    std::this_thread::sleep_until(*shown + Settle);
+  }
+  const std::optional<rusage> usage = End(pid);
+  if (!shown) {
+    outcome.error = std::string(program.name) + " showed no first picture in time";
+  } else if (!usage) {
+    outcome.error = "no resource usage";
+  } else {
+    outcome.seconds = std::chrono::duration<double>(*shown - start).count();
+    outcome.maxRssMiB = static_cast<double>(usage->ru_maxrss) / 1024.0;
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    outcome.cpuMs = ms(usage->ru_utime) + ms(usage->ru_stime);
+  }
+  return outcome;
+}
+
+void BM_Start(benchmark::State& state, std::size_t which) {
+  Program& program = Programs.at(which);
+  double rss = 0, cpu = 0;
+  for (auto _ : state) {
+    const Outcome outcome = RunOnce(program);
+    if (!outcome.error.empty()) {
+      state.SkipWithError(outcome.error.c_str());
+      break;
+    }
+    state.SetIterationTime(outcome.seconds);
+    rss = outcome.maxRssMiB;
+    cpu = outcome.cpuMs;
+  }
+  state.counters["maxrss_MiB"] = rss;
+  state.counters["cpu_ms"] = cpu;
+}
+
+BENCHMARK_CAPTURE(BM_Start, EmptyWindow, 0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Start, Zalmo, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Start, ZalmoMusic, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Start, EmptyWindowFluidSynth, 3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A start-up folder: the delivered data with the given settings.
+fs::path StartFolder(const std::string& tag, bool music) {
+  std::string pattern = (fs::temp_directory_path() / ("zalmo-start-" + tag + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+  const fs::path folder = pattern;
+  fs::copy(ZALMO_DATA, folder / "Data", fs::copy_options::recursive);
+  // Music on or off; the delivered interval of 100 ms.
+  const char settings[4] = {static_cast<char>(music ? 1 : 0), 0, 100, 0};
+  std::ofstream(folder / "Data/Sys/Opt.zdt", std::ios::binary | std::ios::trunc).write(settings, 4);
+  return folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using zalmo::bench::SideBySideReporter;
+  ShotsFolder = std::getenv("STARTUP_BENCH_SHOTS");
+  const fs::path quiet = StartFolder("quiet", false);
+  const fs::path music = StartFolder("music", true);
+  const unsigned long panel1 = 0x020055, gridLine = 0x651463, empty = 0x148C3C;
+  // The layout's (523, 182) is the back corner of the frame grid: the well view's (250, 173).
+  Programs = {
+      {"empty_window", ZALMO_EMPTY_WINDOW, quiet, {{523, 182, empty}, {0, 0, empty}}, {}},
+      {"zalmo", ZALMO_PROGRAM, quiet, {{523, 182, gridLine}, {0, 0, panel1}}, {}},
+      {"zalmo_music", ZALMO_PROGRAM, music, {{523, 182, gridLine}, {0, 0, panel1}}, {}},
+      // How much of the difference the synthesizer's libraries alone make.
+      {"empty_window_fluidsynth", ZALMO_EMPTY_WINDOW, quiet, {{523, 182, empty}, {0, 0, empty}},
+       {{"LD_PRELOAD", "libfluidsynth.so.3"}}},
+  };
+
+  int result = 1;
+  try {
+    XvfbScreen screen;
+    TheScreen = &screen;
+    SideBySideReporter reporter;
+    const auto under = [](double goal) { return [goal](double r) { return r < goal; }; };
+    reporter.Add({"start-up: zalmo / empty window", "BM_Start/Zalmo", "BM_Start/EmptyWindow",
+                  zalmo::bench::RealTime, "< 1.5", under(1.5)});
+    reporter.Add({"start-up CPU time: zalmo / empty", "BM_Start/Zalmo", "BM_Start/EmptyWindow",
+                  "cpu_ms", "(steadier)", nullptr});
+    reporter.Add({"start-up, music on / empty window", "BM_Start/ZalmoMusic", "BM_Start/EmptyWindow",
+                  zalmo::bench::RealTime, "(soundfont: none)", nullptr});
+    reporter.Add({"peak memory: zalmo / empty window", "BM_Start/Zalmo", "BM_Start/EmptyWindow",
+                  "maxrss_MiB", "< 1.5", under(1.5)});
+    reporter.Add({"peak memory, music on / empty window", "BM_Start/ZalmoMusic",
+                  "BM_Start/EmptyWindow", "maxrss_MiB", "(soundfont: none)", nullptr});
+    reporter.Add({"start-up: empty + FluidSynth / empty", "BM_Start/EmptyWindowFluidSynth",
+                  "BM_Start/EmptyWindow", zalmo::bench::RealTime, "(libraries alone)", nullptr});
+    reporter.Add({"peak memory: empty + FluidSynth / empty", "BM_Start/EmptyWindowFluidSynth",
+                  "BM_Start/EmptyWindow", "maxrss_MiB", "(libraries alone)", nullptr});
+    result = zalmo::bench::RunSideBySide(argc, argv, reporter, 15);
+    TheScreen = nullptr;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "startup_bench: %s\n", error.what());
+  }
+  std::error_code ignored;
+  fs::remove_all(quiet, ignored);
+  fs::remove_all(music, ignored);
+  return result;
+}

@@ -1,0 +1,41 @@
+// Any bytes as the piece library file, read as start-up reads it, then games played with it.
+//
+// Input: the file. Past its first 320 bytes (which the reader ignores) comes the script of a
+// game that starts with these shapes (see play.h); the first of those bytes seeds the chance.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/play.h"
+#include "game/record.h"
+#include "render/well.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zalmo;
+  static const render::Bitmap setka = render::PaintSetka();
+  static render::Bitmap back(render::PoleBitmapWidth, render::PoleBitmapHeight);
+  static render::Canvas canvas(back);
+
+  const auto path = fuzz::PutFile("blocks.dat", {data, size});
+  TBlockLibrary library;
+  try {
+    library = LoadBlockLibrary(path);
+  } catch (const FileError& e) {
+    // Only a short file is refused, and the message names it.
+    FUZZ_CHECK(size < LibrarySize);
+    FUZZ_CHECK(std::string(e.what()).find(path.string()) != std::string::npos);
+    return 0;
+  }
+  FUZZ_CHECK(size >= LibrarySize);
+  FUZZ_CHECK(std::memcmp(WriteBlockLibrary(library).data(), data, LibrarySize) == 0);
+
+  const std::uint8_t* script = data + LibrarySize;
+  const std::size_t scriptSize = size - LibrarySize;
+  fuzz::Run run(library, scriptSize ? script[0] : 0);
+  run.New();
+  const TGameState start = run.game().S;
+  run.Play(script, scriptSize, start, canvas, setka);
+  return 0;
+}

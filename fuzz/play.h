@@ -1,0 +1,165 @@
+// A game driven by a script of bytes as the window drives it, with the checks that hold
+// whatever the script: the score grows by exactly the layers the steps report, a game ends
+// once, a key while no game runs changes nothing, a turned view gives back the well it turned,
+// a record survives a save and a load, and a game that starts sound (every wall occupied, no
+// overlap, the piece where it may stand) stays sound. Each changed well is drawn.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "fuzz/fuzz_support.h"
+#include "game/game.h"
+#include "game/record.h"
+#include "render/well.h"
+
+namespace zalmo::fuzz {
+
+inline constexpr Key Keys[] = {Key::Space, Key::Left, Key::Up, Key::Right, Key::Down, Key::Q,
+                               Key::W,     Key::E,    Key::A,  Key::S,     Key::Other};
+inline constexpr std::size_t MaxOps = 1024;
+
+inline bool SoundShape(const TBlock& block) {
+  return std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b <= 1; }) &&
+         std::any_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 1; });
+}
+
+inline bool SoundLibrary(const TBlockLibrary& library) {
+  return std::all_of(library.begin(), library.end(), SoundShape);
+}
+
+inline bool SoundPole(const TPole& pole) {
+  for (int x = 0; x < PoleSizeX; ++x) {
+    for (int y = 0; y < PoleSizeY; ++y) {
+      for (int z = 0; z < PoleSizeZ; ++z) {
+        const std::uint8_t count = pole.at(x, y, z).Count;
+        if (IsWallCell(x, y, z) ? count != 1 : count > 1) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// What holds between two steps of a game played from a sound start.
+inline bool SoundState(const TGameState& s) {
+  return SoundPole(s.BasePole) && SoundPole(s.Pole) && SoundShape(s.Block) &&
+         s.BlockColor >= 1 && s.BlockColor <= ColorCount && s.BlockX >= -2 && s.BlockX <= 8 &&
+         s.BlockY >= -2 && s.BlockY <= 8 && s.BlockZ >= 0 && s.BlockZ <= 12;
+}
+
+// The game and what the checks remember about it.
+class Run {
+ public:
+  Run(const TBlockLibrary& library, std::uint32_t seed) : random_(seed) {
+    game_.Blocks = library;
+    soundLibrary_ = SoundLibrary(library);
+  }
+
+  Game& game() { return game_; }
+  RandomSource& random() { return random_; }
+
+  void Load(const TGameState& state) {
+    StartLoadedGame(game_, state);
+    Started();
+  }
+
+  void New() {
+    NewGame(game_, random_);
+    Started();
+    FUZZ_CHECK(game_.S.Score == 0 && game_.Playing && !game_.ViewShowing);
+  }
+
+  // Byte by byte: the low three bits choose the step, the high five its argument.
+  void Play(const std::uint8_t* script, std::size_t size, const TGameState& loadable,
+            render::Canvas& canvas, const render::Bitmap& setka) {
+    TPole drawn = game_.S.Pole;
+    render::DrawWell(canvas, setka, drawn);
+    for (std::size_t i = 0; i < size && i < MaxOps; ++i) {
+      const unsigned arg = script[i] >> 3;  // 0..31
+      const Key key = Keys[arg % std::size(Keys)];
+      switch (script[i] & 7) {
+        case 0: Ticks(static_cast<int>(arg) + 1); break;
+        case 1: Down(key); break;  // held: a second down is a repeat
+        case 2: Up(key); break;
+        case 3:
+          Down(key);
+          Up(key);
+          break;
+        case 4:
+          Down(Key::Space);
+          Up(Key::Space);
+          break;
+        case 5: New(); break;  // the New game button works in any state
+        case 6: Load(loadable); break;
+        case 7: FUZZ_CHECK(ReadRecord(WriteRecord(game_.S)) == game_.S); break;
+      }
+      if (sound_) FUZZ_CHECK(SoundState(game_.S));
+      FUZZ_CHECK(game_.S.Score == expectedScore_);
+      if (game_.S.Pole != drawn) {
+        drawn = game_.S.Pole;
+        render::DrawWell(canvas, setka, drawn);
+      }
+    }
+  }
+
+ private:
+  void Started() {
+    over_ = false;
+    expectedScore_ = game_.S.Score;
+    sound_ = soundLibrary_ && SoundState(game_.S);
+  }
+
+  void Cleared(int layers) {
+    FUZZ_CHECK(layers >= 0 && layers <= InteriorLastZ);
+    expectedScore_ = static_cast<std::uint16_t>(expectedScore_ + layers);
+  }
+
+  void Ended(MoveResult result) {
+    if (result != MoveResult::GameOver) return;
+    FUZZ_CHECK(!over_);
+    FUZZ_CHECK(!game_.Playing);
+    over_ = true;
+  }
+
+  void Down(Key key) {
+    const TGameState before = game_.S;
+    if ((key == Key::A || key == Key::S) && game_.Playing && !game_.ViewShowing) {
+      // The well the view will turn: what a key without a view would leave.
+      Game plain = game_;
+      SeededRandom plainRandom = random_;
+      KeyDown(plain, Key::Other, plainRandom);
+      beforeView_ = plain.S.Pole;
+    }
+    const KeyDownOutcome out = KeyDown(game_, key, random_);
+    Cleared(out.LayersCleared);
+    FUZZ_CHECK(out.GameOver == (out.Move.Result == MoveResult::GameOver));
+    Ended(out.Move.Result);
+    if (!out.Acted) FUZZ_CHECK(game_.S == before);
+  }
+
+  void Up(Key key) {
+    if (KeyUp(game_, key)) FUZZ_CHECK(game_.S.Pole == beforeView_ && game_.Playing);
+  }
+
+  // The fall timer runs only while a game is in progress.
+  void Ticks(int n) {
+    for (int t = 0; t < n && game_.Playing; ++t) {
+      const TickOutcome tick = Tick(game_, random_);
+      if (!tick.FallStep) continue;
+      Cleared(tick.Move.LayersCleared);
+      Ended(tick.Move.Result);
+    }
+  }
+
+  Game game_;
+  SeededRandom random_;
+  bool soundLibrary_ = false;
+  bool sound_ = false;               // started sound: the invariants hold after every step
+  bool over_ = false;                // this game has ended once
+  std::uint16_t expectedScore_ = 0;  // the score at the start plus every layer reported
+  TPole beforeView_;                 // the well the turned view turned
+};
+
+}  // namespace zalmo::fuzz

@@ -1,0 +1,66 @@
+#include "e2e_suite_reference.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+
+#include <filesystem>
+#include <memory>
+
+#include "ui/application.h"
+#include "ui/mainform.h"
+#include "ui/widgets.h"
+
+namespace zalmo::e2e {
+
+namespace {
+
+constexpr int NameRight = 215;  // the name label's right edge in the left panel
+
+QApplication& OffscreenApplication() {
+  static int argc = 1;
+  static char name[] = "e2e_suite";
+  static char* argv[] = {name, nullptr};
+  static std::unique_ptr<QApplication> app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto made = std::make_unique<QApplication>(argc, argv);
+    ui::SetUpApplication(*made);
+    return made;
+  }();
+  return *app;
+}
+
+}  // namespace
+
+Shot MainWindowAsDrawn(std::uint16_t score, const std::string& name) {
+  OffscreenApplication();
+  StartFolder folder;
+  folder.Write("Data/Sys/Opt.zdt", Settings(0, 65535));
+  folder.Write("Data/Sys/blocks.dat", Library(Shape({{2, 2, 2}})));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());  // the window finds its data from here
+  Shot shot;
+  {
+    ui::TMain window;
+    std::filesystem::current_path(previous);
+    window.Timer1->SetEnabled(false);
+    window.State().S.Score = score;
+    window.Level();  // nothing to clear: it shows the score
+    ui::SetRightAlignedText(window.Label4, QString::fromStdString(name), NameRight);
+    window.ShowOnScreen();
+    // The offscreen screen is larger than 800 x 600: the layout sits centred on it at scale 1.
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int left = (image.width() - 800) / 2, top = (image.height() - 600) / 2;
+    if (left < 0 || top < 0) return shot;
+    shot.width = 800;
+    shot.height = 600;
+    for (int y = top; y < top + 600; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)) + left;
+      shot.pixels.insert(shot.pixels.end(), row, row + 800);
+    }
+  }
+  std::filesystem::current_path(previous);
+  return shot;
+}
+
+}  // namespace zalmo::e2e
