@@ -1,7 +1,8 @@
 // The fall's pace: fall steps counted against the ideal time. A step is ten ticks of the fall
-// timer. Two paces: 100 steps 10 ms apart (a timer interval of 1 ms, the fastest a settings
-// file can ask for; ideally 1 s), and 20 steps at the slider's fastest interval of 10 ms
-// (100 ms apart; ideally 2 s).
+// timer. Three paces: 100 steps 10 ms apart (a timer interval of 1 ms, the fastest a settings
+// file can ask for; ideally 1 s); 40 steps at 5 ms a tick, what the slider's top position
+// (interval 0) runs at (ideally 2 s); 20 steps at 10 ms a tick, the slider's next position
+// (ideally 2 s).
 // The real main window runs on Qt's offscreen platform, its fall timer started the way a game
 // starts it; the bench watches the game record after each tick and takes the time of every
 // fall step (the tick that brings the tick count back to 0). The well is nearly full (layers
@@ -15,10 +16,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "game/game.h"
@@ -29,7 +29,6 @@ namespace {
 
 using namespace zalmo;
 using zalmo::bench::Shape;
-
 
 // The one-cube piece at box cell (2, 2, 1): with its box at (3, 3) it falls down column (4, 4).
 const TBlock Cube = Shape({{{2, 2, 1}}});
@@ -139,7 +138,8 @@ void BM_BareTimerPace(benchmark::State& state) {
   ui::FallTimer timer;  // a precise QTimer and nothing else
   for (auto _ : state) {
     int ticks = 0;
-    const Pace pace = Count(timer, interval, steps, [&ticks] { return ++ticks % 10 == 0; }, [] {});
+    const Pace pace = Count(
+        timer, interval, steps, [&ticks] { return ++ticks % 10 == 0; }, [] {});
     if (pace.steps != steps) {
       state.SkipWithError("the timer stopped early");
       break;
@@ -149,8 +149,20 @@ void BM_BareTimerPace(benchmark::State& state) {
 }
 
 // Arguments: the timer interval in ms and the fall steps counted.
-BENCHMARK(BM_FallPace)->Args({1, 100})->Args({10, 20})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareTimerPace)->Args({1, 100})->Args({10, 20})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FallPace)
+    ->Args({1, 100})
+    ->Args({5, 40})
+    ->Args({10, 20})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTimerPace)
+    ->Args({1, 100})
+    ->Args({5, 40})
+    ->Args({10, 20})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -171,11 +183,13 @@ int main(int argc, char** argv) {
   }
   bench::SideBySideReporter reporter;
   const auto within2 = [](double r) { return r >= 0.98 && r <= 1.02; };
-  for (const char* args : {"/1/100", "/10/20"}) {
+  for (const char* args : {"/1/100", "/5/40", "/10/20"}) {
     const std::string ours = std::string("BM_FallPace") + args;
     const std::string bare = std::string("BM_BareTimerPace") + args;
-    reporter.Add({"fall pace " + std::string(args) + " / ideal", ours, "", "pace", "0.98 .. 1.02", within2});
-    reporter.Add({"bare timer " + std::string(args) + " / ideal", bare, "", "pace", "(reference)", nullptr});
+    reporter.Add(
+        {"fall pace " + std::string(args) + " / ideal", ours, "", "pace", "0.98 .. 1.02", within2});
+    reporter.Add(
+        {"bare timer " + std::string(args) + " / ideal", bare, "", "pace", "(reference)", nullptr});
     reporter.Add({"fall pace / bare timer " + std::string(args), ours, bare, zalmo::bench::RealTime,
                   "(reference)", nullptr});
   }

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -42,16 +41,19 @@ class QuietBoxes final : public ui::MessageBoxes {
 // (music off, the given interval) and a library of one shape five times.
 class StartFolder {
  public:
-  StartFolder(std::uint16_t interval, const TBlock& shape) : previous_(std::filesystem::current_path()) {
+  StartFolder(std::uint16_t interval, const TBlock& shape)
+      : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zalmo-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
     path_ = pattern;
     std::filesystem::create_directories(path_ / "Data/Sys");
-    const char settings[4] = {0, 0, static_cast<char>(interval & 0xFF), static_cast<char>(interval >> 8)};
+    const char settings[4] = {0, 0, static_cast<char>(interval & 0xFF),
+                              static_cast<char>(interval >> 8)};
     std::ofstream(path_ / "Data/Sys/Opt.zdt", std::ios::binary).write(settings, 4);
     std::ofstream pieces(path_ / "Data/Sys/blocks.dat", std::ios::binary);
     for (int i = 0; i < PieceCount; ++i) {
-      pieces.write(reinterpret_cast<const char*>(shape.data()), static_cast<std::streamsize>(shape.size()));
+      pieces.write(reinterpret_cast<const char*>(shape.data()),
+                   static_cast<std::streamsize>(shape.size()));
     }
     pieces.close();
     std::filesystem::current_path(path_);

@@ -10,15 +10,13 @@
 // Side by side, the floor: the same well drawn by the project's drawing and copied into an
 // image as the well view does, without a key or a window.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
-
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -153,7 +151,8 @@ void BM_RedrawFloor(benchmark::State& state) {
     const qint64 cpu = CpuNow();
     clock.start();
     render::DrawWell(canvas, setka, pole);
-    std::memcpy(image.bits(), back.Pixels().data(), back.Pixels().size() * sizeof(back.Pixels()[0]));
+    std::memcpy(image.bits(), back.Pixels().data(),
+                back.Pixels().size() * sizeof(back.Pixels()[0]));
     const qint64 t = clock.nsecsElapsed();
     cpuUs.push_back(static_cast<double>(CpuNow() - cpu) / 1e3);
     benchmark::DoNotOptimize(image.constBits());
@@ -190,9 +189,11 @@ int main(int argc, char** argv) {
   reporter.Add({"key to picture, p50 (us)", "BM_KeyToPicture", "", "p50_us", "-", nullptr});
   reporter.Add({"key to picture, CPU time p99 (us)", "BM_KeyToPicture", "", "p99_cpu_us", "< 1000",
                 [](double us) { return us < 1000; }});
-  reporter.Add({"key to painted window, p99 (us)", "BM_KeyToPicture", "", "p99_painted_us", "-", nullptr});
+  reporter.Add(
+      {"key to painted window, p99 (us)", "BM_KeyToPicture", "", "p99_painted_us", "-", nullptr});
   reporter.Add({"redraw floor, p99 (us)", "BM_RedrawFloor", "", "p99_us", "-", nullptr});
-  reporter.Add({"redraw floor, CPU time p99 (us)", "BM_RedrawFloor", "", "p99_cpu_us", "-", nullptr});
+  reporter.Add(
+      {"redraw floor, CPU time p99 (us)", "BM_RedrawFloor", "", "p99_cpu_us", "-", nullptr});
   reporter.Add({"key to picture / redraw floor, p99", "BM_KeyToPicture", "BM_RedrawFloor", "p99_us",
                 "(reference)", nullptr});
   reporter.Add({"key to picture / redraw floor, CPU p99", "BM_KeyToPicture", "BM_RedrawFloor",

@@ -67,7 +67,8 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
       if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
       auto& series = values_[name];
       series[RealTime].push_back(run.GetAdjustedRealTime());
-      for (const auto& [counter_name, counter] : run.counters) series[counter_name].push_back(counter.value);
+      for (const auto& [counter_name, counter] : run.counters)
+        series[counter_name].push_back(counter.value);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -107,9 +108,10 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
     const double meanRatio = a.mean / b.mean;
     // The relative spreads of two independent series add in quadrature.
     const double spread = meanRatio * std::hypot(a.stddev / a.mean, b.stddev / b.mean);
-    std::printf("%-42s median %7.3f  (%s %.4g / %.4g)  mean %6.3f +- %.3f  n=%zu/%zu  goal %s: %s\n",
-                line.label.c_str(), ratio, line.quantity.c_str(), a.median, b.median, meanRatio,
-                spread, a.n, b.n, line.goal.c_str(), Verdict(line, ratio));
+    std::printf(
+        "%-42s median %7.3f  (%s %.4g / %.4g)  mean %6.3f +- %.3f  n=%zu/%zu  goal %s: %s\n",
+        line.label.c_str(), ratio, line.quantity.c_str(), a.median, b.median, meanRatio, spread,
+        a.n, b.n, line.goal.c_str(), Verdict(line, ratio));
   }
 
   static const char* Verdict(const Line& line, double value) {

@@ -9,11 +9,9 @@
 // The time runs from fork() to that moment. Each program then runs one more second (a fall
 // step of the delivered pace) and is ended; wait4() gives its peak resident memory and the CPU
 // time it used (start-up, then a second of near idleness: a steadier figure on a busy machine).
-#include <benchmark/benchmark.h>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -42,7 +40,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr auto Settle = 1s;            // run on after the first picture, for the memory peak
+constexpr auto Settle = 1s;  // run on after the first picture, for the memory peak
 constexpr auto FirstPictureLimit = 30s;
 constexpr auto PollPause = 500us;
 
@@ -129,7 +127,8 @@ class XvfbScreen {
 
   // 0xRRGGBB of one screen pixel.
   unsigned long Pixel(int x, int y) {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image) return ~0UL;
     const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
     XDestroyImage(image);
@@ -138,14 +137,17 @@ class XvfbScreen {
 
   // The whole screen as a PPM picture, to look at what was detected.
   void Save(const fs::path& file) {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, 800, 600, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), 0, 0, 800, 600, AllPlanes, ZPixmap);
     if (!image) return;
     std::ofstream out(file, std::ios::binary);
     out << "P6\n800 600\n255\n";
     for (int y = 0; y < 600; ++y) {
       for (int x = 0; x < 800; ++x) {
         const unsigned long p = XGetPixel(image, x, y);
-        out.put(static_cast<char>(p >> 16)).put(static_cast<char>(p >> 8)).put(static_cast<char>(p));
+        out.put(static_cast<char>(p >> 16))
+            .put(static_cast<char>(p >> 8))
+            .put(static_cast<char>(p));
       }
     }
     XDestroyImage(image);
@@ -237,7 +239,9 @@ Outcome RunOnce(Program& program) {
   } else {
     outcome.seconds = std::chrono::duration<double>(*shown - start).count();
     outcome.maxRssMiB = static_cast<double>(usage->ru_maxrss) / 1024.0;
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    const auto ms = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3;
+    };
     outcome.cpuMs = ms(usage->ru_utime) + ms(usage->ru_stime);
   }
   return outcome;
@@ -260,10 +264,22 @@ void BM_Start(benchmark::State& state, std::size_t which) {
   state.counters["cpu_ms"] = cpu;
 }
 
-BENCHMARK_CAPTURE(BM_Start, EmptyWindow, 0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Start, Zalmo, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Start, ZalmoMusic, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Start, EmptyWindowFluidSynth, 3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Start, EmptyWindow, 0)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Start, Zalmo, 1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Start, ZalmoMusic, 2)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Start, EmptyWindowFluidSynth, 3)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A start-up folder: the delivered data with the given settings.
 fs::path StartFolder(const std::string& tag, bool music) {
@@ -291,7 +307,10 @@ int main(int argc, char** argv) {
       {"zalmo", ZALMO_PROGRAM, quiet, {{523, 182, gridLine}, {0, 0, panel1}}, {}},
       {"zalmo_music", ZALMO_PROGRAM, music, {{523, 182, gridLine}, {0, 0, panel1}}, {}},
       // How much of the difference the synthesizer's libraries alone make.
-      {"empty_window_fluidsynth", ZALMO_EMPTY_WINDOW, quiet, {{523, 182, empty}, {0, 0, empty}},
+      {"empty_window_fluidsynth",
+       ZALMO_EMPTY_WINDOW,
+       quiet,
+       {{523, 182, empty}, {0, 0, empty}},
        {{"LD_PRELOAD", "libfluidsynth.so.3"}}},
   };
 
@@ -305,14 +324,16 @@ int main(int argc, char** argv) {
                   zalmo::bench::RealTime, "< 1.5", under(1.5)});
     reporter.Add({"start-up CPU time: zalmo / empty", "BM_Start/Zalmo", "BM_Start/EmptyWindow",
                   "cpu_ms", "(steadier)", nullptr});
-    reporter.Add({"start-up, music on / empty window", "BM_Start/ZalmoMusic", "BM_Start/EmptyWindow",
-                  zalmo::bench::RealTime, "(soundfont: none)", nullptr});
+    reporter.Add({"start-up, music on / empty window", "BM_Start/ZalmoMusic",
+                  "BM_Start/EmptyWindow", zalmo::bench::RealTime, "(soundfont: none)", nullptr});
     reporter.Add({"peak memory: zalmo / empty window", "BM_Start/Zalmo", "BM_Start/EmptyWindow",
                   "maxrss_MiB", "< 1.5", under(1.5)});
     reporter.Add({"peak memory, music on / empty window", "BM_Start/ZalmoMusic",
                   "BM_Start/EmptyWindow", "maxrss_MiB", "(soundfont: none)", nullptr});
     reporter.Add({"start-up: empty + FluidSynth / empty", "BM_Start/EmptyWindowFluidSynth",
                   "BM_Start/EmptyWindow", zalmo::bench::RealTime, "(libraries alone)", nullptr});
+    reporter.Add({"start-up CPU: empty + FluidSynth / empty", "BM_Start/EmptyWindowFluidSynth",
+                  "BM_Start/EmptyWindow", "cpu_ms", "(libraries alone)", nullptr});
     reporter.Add({"peak memory: empty + FluidSynth / empty", "BM_Start/EmptyWindowFluidSynth",
                   "BM_Start/EmptyWindow", "maxrss_MiB", "(libraries alone)", nullptr});
     result = zalmo::bench::RunSideBySide(argc, argv, reporter, 15);

@@ -40,6 +40,7 @@ constexpr Point NewGameButton{8 + 16 + 37, 8 + 344 + 37};
 constexpr Point LoadButton{8 + 91 + 37, 8 + 344 + 37};
 constexpr Point SaveButton{8 + 166 + 37, 8 + 344 + 37};
 constexpr Point OptionsButton{8 + 166 + 37, 8 + 419 + 37};
+constexpr Point PauseButton{8 + 91 + 37, 8 + 494 + 37};
 
 constexpr std::uint16_t NeverFalls = 65535;  // ms a tick: a fall step every 11 minutes
 
@@ -98,7 +99,8 @@ class EndToEnd : public ::testing::Test {
   // colours; the first match teaches the model the piece's colour.
   ::testing::AssertionResult WellShows(const std::string& step, Clock::duration limit = 5s) {
     std::vector<std::pair<int, Shot>> expected;
-    for (int colour : model_->Colours()) expected.emplace_back(colour, WellPicture(model_->Expected(colour)));
+    for (int colour : model_->Colours())
+      expected.emplace_back(colour, WellPicture(model_->Expected(colour)));
     Shot seen;
     for (const auto until = Clock::now() + limit;; std::this_thread::sleep_for(20ms)) {
       seen = server_->Grab(WellLeft, WellTop, expected[0].second.width, expected[0].second.height);
@@ -136,8 +138,9 @@ class EndToEnd : public ::testing::Test {
     Shot seen, want{width, height, {}};
     for (int row = y; row < y + height; ++row)
       for (int col = x; col < x + width; ++col) want.pixels.push_back(drawn.At(col, row));
-    if (WaitUntil([&] { return Compare(seen = server_->Grab(x, y, width, height), want).count == 0; },
-                  limit)) {
+    if (WaitUntil(
+            [&] { return Compare(seen = server_->Grab(x, y, width, height), want).count == 0; },
+            limit)) {
       return ::testing::AssertionSuccess();
     }
     const Difference d = Compare(seen, want);
@@ -148,7 +151,8 @@ class EndToEnd : public ::testing::Test {
            << " pixels, first at (" << x + d.x << ", " << y + d.y << ")";
   }
 
-  std::optional<XServer::Window> WindowOpens(const std::string& title, Clock::duration limit = 10s) {
+  std::optional<XServer::Window> WindowOpens(const std::string& title,
+                                             Clock::duration limit = 10s) {
     std::optional<XServer::Window> found;
     WaitUntil(
         [&] {
@@ -180,18 +184,35 @@ class EndToEnd : public ::testing::Test {
   }
 
   // A file dialog opened by a button: waits for it to take the focus, types the name and
-  // confirms, then waits for the focus to come back to the main window.
+  // confirms, then waits for it to close and the focus to come back to the main window.
   ::testing::AssertionResult ThroughFileDialog(Point button, const std::string& name) {
     if (!input_->Click(button.x, button.y)) return ::testing::AssertionFailure() << "click failed";
     std::string title;
-    if (!WaitUntil([&] { return !(title = server_->FocusTitle()).empty() && title != "Zalmo"; }, 10s)) {
+    if (!WaitUntil([&] { return !(title = server_->FocusTitle()).empty() && title != "Zalmo"; },
+                   10s)) {
       return ::testing::AssertionFailure() << "no dialog took the focus";
     }
     if (!input_->Type(name) || !input_->Keys({"Return"})) {
       return ::testing::AssertionFailure() << "xdotool failed";
     }
-    if (!WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 10s)) {
+    if (!WindowCloses(title)) {
       return ::testing::AssertionFailure() << "the dialog '" << title << "' did not close";
+    }
+    return KeyboardBack("the dialog '" + title + "'");
+  }
+
+  // No window manager runs here: after a modal box or dialog the program must give the keyboard
+  // back to its main window itself, as it does after a side window. Where it does not, say so,
+  // and give it back as a window manager would, so that the rest of the test still runs.
+  ::testing::AssertionResult KeyboardBack(const std::string& after) {
+    if (WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 3s)) {
+      return ::testing::AssertionSuccess();
+    }
+    ADD_FAILURE() << "after " << after << " the main window did not get the keyboard back (focus: '"
+                  << server_->FocusTitle() << "')";
+    if (!server_->Focus("Zalmo") ||
+        !WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 3s)) {
+      return ::testing::AssertionFailure() << "the main window cannot take the focus";
     }
     return ::testing::AssertionSuccess();
   }
@@ -286,7 +307,8 @@ TEST_F(EndToEnd, GameSavedAndLoadedThroughTheDialogs) {
   ASSERT_TRUE(ThroughFileDialog(SaveButton, "e2e_game"));
   const std::filesystem::path file = folder_.Path() / "Data" / "Save" / "e2e_game.zlm";
   Bytes bytes;
-  ASSERT_TRUE(WaitUntil([&] { return (bytes = folder_.Read("Data/Save/e2e_game.zlm")).size() == RecordSize; }, 5s))
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (bytes = folder_.Read("Data/Save/e2e_game.zlm")).size() == RecordSize; }, 5s))
       << "no saved game of 5684 bytes, " << bytes.size() << " bytes";
   const RecordBytes record = WriteRecord(saved);
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), record.begin())) << "the saved record differs";
@@ -312,7 +334,8 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   MakeFreshPole(state.BasePole);
   for (int x = 4; x <= 5; ++x)
     for (int y = 4; y <= 5; ++y)
-      for (int z = 2; z <= 12; ++z) state.BasePole.at(x, y, z) = {1, static_cast<std::uint8_t>(1 + z % 5)};
+      for (int z = 2; z <= 12; ++z)
+        state.BasePole.at(x, y, z) = {1, static_cast<std::uint8_t>(1 + z % 5)};
   state.Block = Square;
   state.BlockColor = 2;
   state.BlockX = EntryX;
@@ -334,23 +357,40 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   ASSERT_TRUE(Press({Space}));
   ASSERT_FALSE(model_->game().Playing);
   ASSERT_TRUE(WindowOpens("Введите ваше имя:")) << "the name window did not open with the focus";
-  ASSERT_TRUE(WellShows("over"));
   ASSERT_TRUE(input_->Type("Тестер"));  // replaces the offered name, which is selected
   ASSERT_TRUE(input_->Keys({"Return"}));
   ASSERT_TRUE(WindowCloses("Введите ваше имя:"));
+  ASSERT_TRUE(WellShows("over"));  // the name window stood over the well until now
 
   // Place 3, above the older 5s; the 3 drops out. The name in code page 1251.
   Bytes expected = ChamTable({{"A", 10}, {"B", 8}, {"......", 7}, {"C", 5}, {"D", 5}});
   const std::uint8_t tester[] = {0xD2, 0xE5, 0xF1, 0xF2, 0xE5, 0xF0};
   std::copy(std::begin(tester), std::end(tester), expected.begin() + 2 * 28 + 1);
   Bytes table;
-  EXPECT_TRUE(WaitUntil([&] { return (table = folder_.Read("Data/Sys/Cham.zdt")) == expected; }, 5s))
+  EXPECT_TRUE(
+      WaitUntil([&] { return (table = folder_.Read("Data/Sys/Cham.zdt")) == expected; }, 5s))
       << "the best results were not written as expected";
   // After the end, keys change nothing.
   ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 5s));
   ASSERT_TRUE(Press({Up, Space}));
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(WellShows("keys_after_over", 1s));
+}
+
+TEST_F(EndToEnd, PauseBoxGivesTheKeysBack) {
+  ASSERT_TRUE(Start(Corner));
+  ASSERT_TRUE(Press({Up}));
+  ASSERT_TRUE(WellShows("entered"));
+  ASSERT_TRUE(input_->Click(PauseButton.x, PauseButton.y));
+  // The box has the program's title too: two windows of that name while it shows.
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 2; }, 5s))
+      << "the pause box did not show";
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 1; }, 5s))
+      << "the pause box did not close";
+  ASSERT_TRUE(KeyboardBack("the pause box"));
+  ASSERT_TRUE(Press({Right}));
+  ASSERT_TRUE(WellShows("played_after_pause"));
 }
 
 TEST_F(EndToEnd, OptionsWrittenByTheOptionsWindow) {
@@ -364,7 +404,9 @@ TEST_F(EndToEnd, OptionsWrittenByTheOptionsWindow) {
   ASSERT_TRUE(input_->Click(options->x + 176 + 37, options->y + 144 + 12));
   ASSERT_TRUE(WindowCloses("Опции"));
   Bytes written;
-  EXPECT_TRUE(WaitUntil([&] { return (written = folder_.Read("Data/Sys/Opt.zdt")).size() == 4 && written[0] == 1; }, 5s));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return (written = folder_.Read("Data/Sys/Opt.zdt")).size() == 4 && written[0] == 1; },
+      5s));
   ASSERT_EQ(written.size(), 4u);
   EXPECT_EQ(written[0], 1);
   EXPECT_EQ(written[2] | written[3] << 8, 190);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
-
 #include <filesystem>
 #include <memory>
 

@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -156,6 +156,10 @@ namespace {
 
 Display* Dpy(void* display) { return static_cast<Display*>(display); }
 
+// Windows come and go while the suite looks at them: a window gone between listing and asking
+// is no error of the test's. Xlib's default handler would end the process.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 std::string TitleOf(Display* display, ::Window window) {
   const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -205,10 +209,15 @@ XServer::XServer() {
     xvfb_.Stop();
     return;
   }
-  name_ = ":";
-  name_.append(number, 0, end);
+  char display[24];
+  std::snprintf(display, sizeof display, ":%d", std::atoi(number.c_str()));
+  name_ = display;
   display_ = XOpenDisplay(name_.c_str());
-  if (!display_) xvfb_.Stop();
+  if (!display_) {
+    xvfb_.Stop();
+    return;
+  }
+  XSetErrorHandler(IgnoreXErrors);
 }
 
 XServer::~XServer() {
@@ -219,9 +228,8 @@ XServer::~XServer() {
 Shot XServer::Grab(int x, int y, int width, int height) {
   Shot shot{width, height, {}};
   Display* display = Dpy(display_);
-  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
-                            ZPixmap);
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return Shot{};
   shot.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int row = 0; row < height; ++row) {
@@ -258,7 +266,8 @@ std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {
   Display* display = Dpy(display_);
   ::Window root = None, parent = None, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return found;
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
@@ -268,6 +277,25 @@ std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {
   }
   if (children) XFree(children);
   return found;
+}
+
+bool XServer::Focus(const std::string& title) {
+  Display* display = Dpy(display_);
+  ::Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return false;
+  bool done = false;
+  for (unsigned int i = 0; i < count && !done; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+    if (attributes.map_state != IsViewable || TitleOf(display, children[i]) != title) continue;
+    XSetInputFocus(display, children[i], RevertToParent, CurrentTime);
+    XSync(display, False);
+    done = true;
+  }
+  if (children) XFree(children);
+  return done;
 }
 
 // --- input ---
@@ -286,7 +314,8 @@ bool Input::Keys(const std::vector<std::string>& keys) {
 bool Input::Type(const std::string& utf8) { return Xdotool({"type", "--delay", "40", utf8}); }
 
 bool Input::Click(int x, int y) {
-  return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+  // Without --sync: it would wait for a motion that never comes when the pointer is there already.
+  return Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 // --- data ---
@@ -308,7 +337,8 @@ void StartFolder::Write(const std::filesystem::path& relative, const Bytes& byte
   const std::filesystem::path file = path_ / relative;
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes StartFolder::Read(const std::filesystem::path& relative) const {
@@ -317,7 +347,8 @@ Bytes StartFolder::Read(const std::filesystem::path& relative) const {
 }
 
 Bytes Settings(std::uint8_t music, std::uint16_t interval) {
-  return {music, 0, static_cast<std::uint8_t>(interval & 0xFF), static_cast<std::uint8_t>(interval >> 8)};
+  return {music, 0, static_cast<std::uint8_t>(interval & 0xFF),
+          static_cast<std::uint8_t>(interval >> 8)};
 }
 
 Bytes Library(const TBlock& shape) {

@@ -42,7 +42,7 @@ class Process {
     std::vector<std::pair<std::string, std::string>> set = {};
     std::vector<std::string> unset = {};
     std::filesystem::path output = {};  // stdout and stderr; empty: discarded
-    int keepFd = -1;               // a descriptor the child keeps open
+    int keepFd = -1;                    // a descriptor the child keeps open
   };
   void Start(const std::vector<std::string>& argv, const Options& options);
 
@@ -92,6 +92,8 @@ class XServer {
     int x, y, width, height;
   };
   std::vector<Window> WindowsTitled(const std::string& title);
+  // Gives the keyboard focus to the visible window with this title, as a window manager would.
+  bool Focus(const std::string& title);
 
  private:
   Process xvfb_;
@@ -130,7 +132,7 @@ class StartFolder {
 };
 
 Bytes Settings(std::uint8_t music, std::uint16_t interval);
-Bytes Library(const TBlock& shape);  // five times the same shape
+Bytes Library(const TBlock& shape);                             // five times the same shape
 TBlock Shape(std::initializer_list<std::array<int, 3>> cells);  // box cells (I, J, K), 1..4
 struct Place {
   std::string name;  // ASCII
