@@ -44,6 +44,22 @@ case "$mode" in
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
     cmake --build build -j"$jobs"
     ctest --test-dir build --output-on-failure -j"$jobs"
+
+    # The unit and window tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+    # built lightly (-O1). The end-to-end tests on an X server ran above; they are left out here.
+    # Leaks inside the system's libraries are named in tests/lsan.supp, never ours.
+    export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+      -DZALMO_SANITIZE=ON -DBUILD_TESTING=ON -DZALMO_BENCH=OFF
+    cmake --build build-asan -j"$jobs"
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
+
+    # A short fuzz of every file reader and of play from any saved game (fuzz/README.md).
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZALMO_FUZZ=ON -DZALMO_WITH_UI=OFF -DBUILD_TESTING=OFF
+    cmake --build build-fuzz -j"$jobs" --target zalmo_fuzz
+    fuzz/run.sh build-fuzz/fuzz 20
     ;;
   *)
     echo "usage: $0 play|test" >&2

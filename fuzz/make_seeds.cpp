@@ -61,29 +61,39 @@ Bytes Header(std::uint8_t flags, const Bytes& script) {
   return b;
 }
 
-// A game with its bottom layer full but for the cells under the first piece, which is then
-// dropped into them: the rules clear the layer. Saved a few moves later.
-TGameState PlayedGame(const TBlockLibrary& library) {
+// A game whose bottom layers are full but for the cells the first piece fills when it comes
+// to rest on the floor: one more drop clears every layer it spans.
+Game PreparedGame(const TBlockLibrary& library, SeededRandom& random) {
   Game game;
   game.Blocks = library;
-  SeededRandom random(7);
   NewGame(game, random);
-  int lowest = 0;
-  for (int i = 1; i <= BoxSize; ++i)
-    for (int j = 1; j <= BoxSize; ++j)
-      for (int k = 1; k <= BoxSize; ++k)
-        if (game.S.Block[static_cast<std::size_t>(BoxIndex(i, j, k))] != 0) lowest = std::max(lowest, k);
-  for (int x = InteriorFirst; x <= InteriorLastXY; ++x) {
-    for (int y = InteriorFirst; y <= InteriorLastXY; ++y) {
-      const int i = x - game.S.BlockX + 1;
-      const int j = y - game.S.BlockY + 1;
-      const bool under = i >= 1 && i <= BoxSize && j >= 1 && j <= BoxSize &&
-                         game.S.Block[static_cast<std::size_t>(BoxIndex(i, j, lowest))] != 0;
-      if (!under) game.S.BasePole.at(x, y, InteriorLastZ) = {1, static_cast<std::uint8_t>(1 + (x + y) % 5)};
+  int first = BoxSize, last = 1;  // the piece's box layers that hold cubes
+  for (int n = 0; n < BoxCells; ++n) {
+    if (game.S.Block[static_cast<std::size_t>(n)] == 0) continue;
+    first = std::min(first, n % BoxSize + 1);
+    last = std::max(last, n % BoxSize + 1);
+  }
+  const int restZ = InteriorLastZ - last + 1;  // BlockZ with the lowest cube on the floor
+  for (int z = restZ + first - 1; z <= InteriorLastZ; ++z) {
+    for (int x = InteriorFirst; x <= InteriorLastXY; ++x) {
+      for (int y = InteriorFirst; y <= InteriorLastXY; ++y) {
+        const int i = x - game.S.BlockX + 1;
+        const int j = y - game.S.BlockY + 1;
+        const int k = z - restZ + 1;
+        const bool piece = i >= 1 && i <= BoxSize && j >= 1 && j <= BoxSize &&
+                           game.S.Block[static_cast<std::size_t>(BoxIndex(i, j, k))] != 0;
+        if (!piece) game.S.BasePole.at(x, y, z) = {1, static_cast<std::uint8_t>(1 + (x + y) % 5)};
+      }
     }
   }
+  game.S.Pole = game.S.BasePole;
+  return game;
+}
+
+// The prepared game dropped until the rules have cleared its layers, saved a few moves later.
+TGameState PlayedGame(Game game, SeededRandom& random) {
   while (game.S.Score == 0 && game.Playing) KeyDown(game, Key::Space, random);
-  if (game.S.Score == 0) throw std::runtime_error("the prepared layer was not cleared");
+  if (game.S.Score == 0) throw std::runtime_error("the prepared layers were not cleared");
   for (Key key : {Key::Space, Key::Space, Key::Up, Key::Q, Key::Left}) KeyDown(game, key, random);
   return game.S;
 }
@@ -116,9 +126,15 @@ int main(int argc, char** argv) {
 
     // Saved games.
     Write(out / "fuzz_savegame/fresh", Header(0, Script()));
+    SeededRandom random(7);
+    const Game prepared = PreparedGame(library, random);
     Bytes played = Header(2, Script());
-    Append(played, WriteRecord(PlayedGame(library)));
+    Append(played, WriteRecord(PlayedGame(prepared, random)));
     Write(out / "fuzz_savegame/played", played);
+    // Saved with the layers one drop from full: a script of drops clears them.
+    Bytes full = Header(2, Bytes(16, Op(Space)));
+    Append(full, WriteRecord(prepared.S));
+    Write(out / "fuzz_savegame/nearfull", full);
     // The piece stands out past the walls as far as its empty slices let it.
     Bytes outside = Header(0, Script());
     Patch(outside, RecordOffset::BlockX, {0xFE, 0xFF, 0xFF, 0xFF});

@@ -374,6 +374,11 @@ void TMain::FormKeyUp(Key key) {
 
 // --- saved games ---
 
+void TMain::TakeKeyboardBack() {
+  // Without a window manager nobody gives the keyboard back when a dialog or box closes.
+  if (isVisible() && !isActiveWindow()) activateWindow();
+}
+
 namespace {
 const std::filesystem::path SaveFolder = std::filesystem::path("Data") / "Save";
 }  // namespace
@@ -381,7 +386,7 @@ const std::filesystem::path SaveFolder = std::filesystem::path("Data") / "Save";
 void TMain::SpeedButton4Click() {
   // Without the pieces or the back buffer a loaded game could not go on: say what is missing.
   if (!piecesLoaded_) {
-    throw FileError(QStringLiteral("Игра не может быть загружена: файл фигур \"%1\" не был "
+    throw FileError(QStringLiteral("Игра не может быть загружена: файл фигур «%1» не был "
                                    "прочитан при запуске программы")
                         .arg(PathText(startDir_ / PiecesFile))
                         .toStdString());
@@ -393,7 +398,8 @@ void TMain::SpeedButton4Click() {
   // A failed load is reported with the dialog closed and the timer still stopped; the game
   // is untouched, and it goes on afterwards if it was in progress.
   Guarded([this] {
-    const std::optional<QString> chosen = Dialogs().OpenGame(this, PathText(startDir_ / SaveFolder));
+    const std::optional<QString> chosen =
+        Dialogs().OpenGame(this, PathText(startDir_ / SaveFolder));
     if (!chosen) return;
     const TGameState loaded = LoadGameFile(FileSystemPath(*chosen));
     StartLoadedGame(game_, loaded);
@@ -402,6 +408,7 @@ void TMain::SpeedButton4Click() {
     SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
     ShowScore();
   });
+  TakeKeyboardBack();  // after the dialog and any error box
   if (game_.Playing) Timer1->SetEnabled(true);
 }
 
@@ -409,11 +416,13 @@ void TMain::SpeedButton6Click() {
   if (!game_.Playing) return;
   Timer1->SetEnabled(false);
   Guarded([this] {
-    const std::optional<QString> chosen = Dialogs().SaveGame(this, PathText(startDir_ / SaveFolder));
+    const std::optional<QString> chosen =
+        Dialogs().SaveGame(this, PathText(startDir_ / SaveFolder));
     if (!chosen) return;
     SaveGameFile(FileSystemPath(*chosen), game_.S);
     SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
   });
+  TakeKeyboardBack();
   if (game_.Playing) Timer1->SetEnabled(true);
 }
 

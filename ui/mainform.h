@@ -116,6 +116,7 @@ class TMain : public QWidget, public SideWindowHost {
   void MoveDone(const MoveOutcome& outcome);
   void ShowScore();
   void ApplyPresentation(int scale, int left, int top);
+  void TakeKeyboardBack();
 
   PlayerFactory makePlayer_;
   std::unique_ptr<platform::MusicPlayer> MediaPlayer1;

@@ -6,9 +6,9 @@
 namespace zalmo::ui {
 namespace {
 
-std::optional<QString> RunDialog(QWidget* parent, const QString& folder,
+std::optional<QString> RunDialog(QWidget* parent, const QString& caption, const QString& folder,
                                  QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(parent, QString(), folder, QString::fromLatin1(SavedGameFilter));
+  QFileDialog dialog(parent, caption, folder, QString::fromLatin1(SavedGameFilter));
   // Qt's own dialog: it needs no desktop portal or session bus, and looks the same everywhere.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(mode);
@@ -27,11 +27,11 @@ FileDialogs* current = &realDialogs;
 }  // namespace
 
 std::optional<QString> QtFileDialogs::OpenGame(QWidget* parent, const QString& folder) {
-  return RunDialog(parent, folder, QFileDialog::AcceptOpen);
+  return RunDialog(parent, QStringLiteral("Загрузить игру"), folder, QFileDialog::AcceptOpen);
 }
 
 std::optional<QString> QtFileDialogs::SaveGame(QWidget* parent, const QString& folder) {
-  return RunDialog(parent, folder, QFileDialog::AcceptSave);
+  return RunDialog(parent, QStringLiteral("Сохранить игру"), folder, QFileDialog::AcceptSave);
 }
 
 FileDialogs& Dialogs() { return *current; }
@@ -45,12 +45,14 @@ QString ShortenedPath(const QString& path) {
   const QList<uint> characters = path.toUcs4();
   if (characters.size() <= Whole) return path;
   const QList<uint> tail = characters.mid(characters.size() - Kept);
-  return QStringLiteral("...") + QString::fromUcs4(reinterpret_cast<const char32_t*>(tail.constData()), tail.size());
+  return QStringLiteral("...") +
+         QString::fromUcs4(reinterpret_cast<const char32_t*>(tail.constData()), tail.size());
 }
 
 std::filesystem::path FileSystemPath(const QString& path) {
   const QByteArray bytes = QFile::encodeName(path);
-  return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return std::filesystem::path(
+      std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace zalmo::ui

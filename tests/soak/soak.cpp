@@ -1,87 +1,147 @@
 // A bot that plays many games at the fastest pace with random keys, drawing every change, and
-// checks that memory stays flat: the resident size at the end may not exceed the size after
-// the first hundred games (plus a page-rounding margin).
-//   soak [games] [seed]
+// checks that memory stays flat after the first hundred games: the heap in use at the end must
+// be exactly what it was then, and the resident size may not exceed it by more than a few pages.
+//   soak [games] [seed] [--grow bytes]
+// --grow keeps that many more bytes per game after the hundredth, to show the check sees growth.
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "game/record.h"
 #include "render/well.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZALMO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZALMO_ASAN 1
+#endif
+#endif
+#ifdef ZALMO_ASAN
+// The sanitizer's allocator replaces malloc; it counts what it has handed out.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
+constexpr long Baseline = 100;  // games played before memory is first measured
+// A few pages for the odd page of stack; a leak of even a few bytes shows in the heap's count.
+constexpr long ResidentSlackKiB = 16;
+
+// Read without the heap, so that measuring does not change what it measures.
 long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
+  char text[128] = {};
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return -1;
+  long size = 0;
+  long resident = 0;
+  if (std::sscanf(text, "%ld %ld", &size, &resident) != 2) return -1;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-constexpr zalmo::Key Keys[] = {zalmo::Key::Space, zalmo::Key::Left, zalmo::Key::Up,
-                               zalmo::Key::Right, zalmo::Key::Down, zalmo::Key::Q,
-                               zalmo::Key::W,     zalmo::Key::E,    zalmo::Key::A,
-                               zalmo::Key::S,     zalmo::Key::Other};
+long long HeapInUse() {
+#ifdef ZALMO_ASAN
+  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+  return static_cast<long long>(mallinfo2().uordblks);
+#endif
+}
+
+constexpr zalmo::Key Keys[] = {zalmo::Key::Left, zalmo::Key::Up, zalmo::Key::Right,
+                               zalmo::Key::Down, zalmo::Key::Q,  zalmo::Key::W,
+                               zalmo::Key::E,    zalmo::Key::A,  zalmo::Key::S,
+                               zalmo::Key::Other};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const long games = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1;
-
-  zalmo::Game game;
-  // Five shapes of the usual kind: a square, a bar, an L, a T and a corner.
-  const int shapes[5][4][3] = {{{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}},
-                               {{1, 2, 2}, {2, 2, 2}, {3, 2, 2}, {4, 2, 2}},
-                               {{2, 2, 2}, {3, 2, 2}, {4, 2, 2}, {2, 3, 2}},
-                               {{2, 2, 2}, {3, 2, 2}, {4, 2, 2}, {3, 3, 2}},
-                               {{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {2, 2, 3}}};
-  for (int s = 0; s < 5; ++s) {
-    for (const auto& c : shapes[s]) game.Blocks[s][zalmo::BoxIndex(c[0], c[1], c[2])] = 1;
+  const long grow = argc > 4 && std::strcmp(argv[3], "--grow") == 0
+                        ? std::strtol(argv[4], nullptr, 10)
+                        : 0;
+  if (games <= Baseline) {
+    std::fprintf(stderr, "play more than %ld games: memory is compared with game %ld\n",
+                 Baseline, Baseline);
+    return 2;
   }
 
+  zalmo::Game game;
+  game.Blocks = zalmo::LoadBlockLibrary(ZALMO_DELIVERED_BLOCKS);
   zalmo::SeededRandom random(seed);
   std::mt19937 bot(seed + 1);
   const zalmo::render::Bitmap setka = zalmo::render::PaintSetka();
   zalmo::render::Bitmap back(zalmo::render::PoleBitmapWidth, zalmo::render::PoleBitmapHeight);
   zalmo::render::Canvas canvas(back);
+  std::vector<std::unique_ptr<char[]>> grown;
+  grown.reserve(static_cast<std::size_t>(games));
 
-  long afterHundred = -1;
-  long long ticks = 0;
+  // The first reading pulls in pages of its own (the C library's number parsing): not the game's.
+  ResidentKiB();
+  long residentBase = -1;
+  long long heapBase = -1;
+  long long draws = 0;
   long long layers = 0;
+  auto draw = [&] {
+    zalmo::render::DrawWell(canvas, setka, game.S.Pole);
+    ++draws;
+  };
   for (long g = 0; g < games; ++g) {
     zalmo::NewGame(game, random);
-    zalmo::render::DrawWell(canvas, setka, game.S.Pole);
-    while (game.Playing || game.ViewShowing) {
-      const unsigned roll = bot() % 8;
-      if (roll < 3) {
-        const zalmo::Key key = Keys[bot() % std::size(Keys)];
+    draw();
+    while (game.Playing) {
+      // Mostly Space, so that a game ends after a few dozen pieces; the fall timer now and then.
+      const unsigned roll = bot() % 16;
+      if (roll < 12) {
+        const zalmo::Key key = roll < 7 ? zalmo::Key::Space : Keys[bot() % std::size(Keys)];
         const zalmo::KeyDownOutcome down = zalmo::KeyDown(game, key, random);
-        if (down.Move.Result == zalmo::MoveResult::Landed) layers += down.Move.LayersCleared;
-        zalmo::KeyUp(game, key);
+        layers += down.LayersCleared;
+        if (down.Redraw) draw();  // a turned view shows here
+        if (zalmo::KeyUp(game, key)) draw();
       } else {
-        const zalmo::TickOutcome tick = zalmo::Tick(game, random);
-        ++ticks;
-        if (!tick.FallStep) continue;
-        if (tick.Move.Result == zalmo::MoveResult::Landed) layers += tick.Move.LayersCleared;
+        for (int t = 0; t < 10 && game.Playing; ++t) {
+          const zalmo::TickOutcome tick = zalmo::Tick(game, random);
+          if (!tick.FallStep) continue;
+          layers += tick.Move.LayersCleared;
+          draw();
+        }
       }
-      zalmo::render::DrawWell(canvas, setka, game.S.Pole);
       // Saving and loading back is part of play too.
       if (bot() % 64 == 0) game.S = zalmo::ReadRecord(zalmo::WriteRecord(game.S));
     }
-    if (g + 1 == 100) afterHundred = ResidentKiB();
+    if (g + 1 == Baseline) {
+      residentBase = ResidentKiB();
+      heapBase = HeapInUse();
+    }
+    if (grow > 0 && g + 1 > Baseline) {
+      grown.emplace_back(new char[static_cast<std::size_t>(grow)]);
+      std::memset(grown.back().get(), 1, static_cast<std::size_t>(grow));
+    }
   }
-  const long atEnd = ResidentKiB();
-  std::printf("games %ld, ticks %lld, layers cleared %lld, RSS after 100 games %ld KiB, at end %ld KiB\n",
-              games, ticks, layers, afterHundred, atEnd);
-  // One page of slack for the allocator's rounding; real growth is many pages.
-  if (afterHundred >= 0 && atEnd > afterHundred + 4) {
-    std::printf("memory grew\n");
+  const long residentEnd = ResidentKiB();
+  const long long heapEnd = HeapInUse();
+  std::printf("games %ld, draws %lld, layers cleared %lld\n", games, draws, layers);
+  std::printf("after %ld games: heap %lld B, RSS %ld KiB; at end: heap %lld B, RSS %ld KiB\n",
+              Baseline, heapBase, residentBase, heapEnd, residentEnd);
+  const bool heapGrew = heapEnd != heapBase;
+  const bool residentGrew = residentEnd > residentBase + ResidentSlackKiB;
+  if (heapGrew || residentGrew) {
+    std::printf("memory grew:");
+    if (heapGrew) std::printf(" heap grew by %lld B;", heapEnd - heapBase);
+    if (residentGrew) std::printf(" resident size grew by %ld KiB;", residentEnd - residentBase);
+    std::printf("\n");
     return 1;
   }
   return 0;

@@ -59,7 +59,8 @@ TEST_P(KeyTable, KeyDownActsAndHoldsTheFallUntilKeyUp) {
   EXPECT_EQ(main.State().TickCount, 4);
   // Shown where the rules put it.
   TPole expected;
-  ASSERT_TRUE(ComposeBlock(s.BasePole, s.Block, s.BlockX, s.BlockY, s.BlockZ, s.BlockColor, expected));
+  ASSERT_TRUE(
+      ComposeBlock(s.BasePole, s.Block, s.BlockX, s.BlockY, s.BlockZ, s.BlockColor, expected));
   EXPECT_EQ(s.Pole, expected);
   EXPECT_TRUE(SamePicture(main.OutPole->Image(), expected));
 
@@ -82,9 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ETurnsType3", {Qt::Key_E, Scan::E}, 0, 0, 0, 3, false},
         KeyCase{"EnterOnlyHoldsTheFall", {Qt::Key_Return, Scan::Enter}, 0, 0, 0, 0, false},
         KeyCase{"ShiftQTurnsLikeQ", {Qt::Key_Q, Scan::Q, Qt::ShiftModifier}, 0, 0, 0, 1, false},
-        KeyCase{"CtrlLeftMovesLikeLeft", {Qt::Key_Left, Scan::Left, Qt::ControlModifier}, 0, -1, 0, 0, false},
+        KeyCase{"CtrlLeftMovesLikeLeft", {Qt::Key_Left, Scan::Left, Qt::ControlModifier},
+                0, -1, 0, 0, false},
         KeyCase{"AltUpMovesLikeUp", {Qt::Key_Up, Scan::Up, Qt::AltModifier}, 1, 0, 0, 0, false},
-        KeyCase{"ShiftSpaceDrops", {Qt::Key_Space, Scan::Space, Qt::ShiftModifier}, 0, 0, 1, 0, true},
+        KeyCase{
+            "ShiftSpaceDrops", {Qt::Key_Space, Scan::Space, Qt::ShiftModifier}, 0, 0, 1, 0, true},
         // Under a Russian layout the Q key reports Й; its place makes it Q.
         KeyCase{"RussianLayoutQ", {CyrillicShortI, Scan::Q}, 0, 0, 0, 1, false},
         KeyCase{"RussianLayoutW", {CyrillicTse, Scan::W}, 0, 0, 0, 2, false},
@@ -280,11 +283,11 @@ TEST_P(ViewTest, HeldKeyShowsTheWellTurnedAndTheGameStandsStill) {
   EXPECT_TRUE(SamePicture(main.OutPole->Image(), before.Pole));
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, ViewTest,
-                         ::testing::Values(ViewCase{"S", SKey, {8, 1}, {1, 8}},
-                                           ViewCase{"A", AKey, {1, 8}, {8, 1}},
-                                           ViewCase{"RussianLayoutS", {CyrillicYeru, Scan::S}, {8, 1}, {1, 8}}),
-                         [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Views, ViewTest,
+    ::testing::Values(ViewCase{"S", SKey, {8, 1}, {1, 8}}, ViewCase{"A", AKey, {1, 8}, {8, 1}},
+                      ViewCase{"RussianLayoutS", {CyrillicYeru, Scan::S}, {8, 1}, {1, 8}}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ViewTest, SPressedWhileAIsHeldIsIgnoredAndItsKeyUpEndsTheView) {
   TMain& main = StartWithCorners();

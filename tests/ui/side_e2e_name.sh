@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The windows on a real X screen: a game ends with a score that enters the best results, the
-# name window takes the focus, a name is typed with real key presses, and it lands in the
-# table file at place 1.
-#   side_e2e_name.sh <side_e2e_app> <source Data folder>
+# The real program on its own X screen: a game loaded through the file dialog ends with a
+# score that enters the best results, the name window takes the focus, a name is typed with
+# real key presses, and it lands in the table file at place 1.
+#   side_e2e_name.sh <zalmo> <side_e2e_endgame> <source Data folder>
 set -euo pipefail
-app=$(realpath "$1") data=$(realpath "$2")
+program=$(realpath "$1") endgame=$(realpath "$2") data=$(realpath "$3")
 
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -39,31 +39,44 @@ wait_for() {
 window_named() { xdotool search --onlyvisible --name "^$1\$"; }
 focus_on() { [ "$(xdotool getwindowfocus getwindowname)" = "$1" ]; }
 
-mkdir -p "$scratch/Data/Sys"
+mkdir -p "$scratch/Data/Sys" "$scratch/Data/Save"
 cp "$data/Sys/blocks.dat" "$data/Sys/Cham.zdt" "$scratch/Data/Sys/"
 printf '\x00\x00\x64\x00' >"$scratch/Data/Sys/Opt.zdt"  # music off, 100 ms a tick
+# A game with 7 points whose next piece cannot enter the full well.
+"$endgame" "$scratch/Data/Save/конец.zlm" 7
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
 pids+=($!)
 wait_for 15 test -s "$scratch/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$scratch/display")"
+# A Russian keyboard, as a Russian player has it: every letter typed below is on a key.
+# (-noreset above keeps it: the server would drop it when its last client left.)
+setxkbmap ru && setxkbmap -query | grep -q '^layout: *ru$' || fail "cannot set a Russian keyboard"
 
-# The game ends at the first fall step, a second after the start, with 7 points.
-(cd "$scratch" && exec "$app" 7) >"$scratch/program.log" 2>&1 &
+(cd "$scratch" && exec "$program") >"$scratch/program.log" 2>&1 &
 pids+=($!)
-wait_for 20 window_named Zalmo || fail "the main window did not appear"
+wait_for 20 focus_on Zalmo || fail "the main window did not appear"
+
+# Load: the button in row 1, column 2 of the grid; the dialog opens in Data/Save and adds
+# the suffix to the name typed.
+xdotool mousemove 136 389 click 1 mousemove 700 590
+dialog_open() { ! focus_on Zalmo; }
+wait_for 10 dialog_open || fail "the load dialog did not appear"
+xdotool key --delay 50 Cyrillic_ka Cyrillic_o Cyrillic_en Cyrillic_ie Cyrillic_tse Return
+
+# The loaded game ends at its first fall step, a second later.
 wait_for 10 window_named 'Введите ваше имя:' || fail "the name window did not appear"
 wait_for 5 focus_on 'Введите ваше имя:' || fail "the name window has not the focus"
 [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/e2e_name.png"
 
-# The offered name is selected: typing replaces it.
-xdotool type --delay 50 'Игрок Xdo'
+# The offered name is selected: typing replaces it. "Игрок 7", key by key.
+xdotool key --delay 50 shift+Cyrillic_i Cyrillic_ghe Cyrillic_er Cyrillic_o Cyrillic_ka space 7
 [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/e2e_typed.png"
 xdotool key Return
 
-# Place 1: length 9, "Игрок Xdo" in code page 1251, score 7; place 2 the old leader "None".
-expected='09 c8 e3 f0 ee ea 20 58 64 6f'
-place1() { od -An -tx1 -N10 "$scratch/Data/Sys/Cham.zdt" | xargs; }
+# Place 1: length 7, "Игрок 7" in code page 1251, score 7; place 2 the old leader "None".
+expected='07 c8 e3 f0 ee ea 20 37'
+place1() { od -An -tx1 -N8 "$scratch/Data/Sys/Cham.zdt" | xargs; }
 place1_written() { [ "$(place1)" = "$expected" ]; }
 wait_for 10 place1_written || fail "place 1 holds '$(place1)', not '$expected'"
 score=$(od -An -tu2 -j26 -N2 --endian=little "$scratch/Data/Sys/Cham.zdt" | xargs)

@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "keys_support.h"
 #include "side_fixture.h"
 
 namespace zalmo::ui::test {
@@ -49,7 +50,16 @@ void CloseWindow(SideWindow& window, CloseBy how) {
 }
 
 class ProtocolTest : public SideWindowTest,
-                     public ::testing::WithParamInterface<std::tuple<WindowCase, CloseBy, bool>> {};
+                     public ::testing::WithParamInterface<std::tuple<WindowCase, CloseBy, bool>> {
+ protected:
+  void SetUp() override {
+    SideWindowTest::SetUp();
+    // On screen and active, as in play: the main window has the keyboard.
+    Main().show();
+    Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+  }
+};
 
 TEST_P(ProtocolTest, GameStandsStillWhileOpenAndResumesOnlyWhilePlaying) {
   const auto& [windowCase, how, playing] = GetParam();
@@ -66,11 +76,15 @@ TEST_P(ProtocolTest, GameStandsStillWhileOpenAndResumesOnlyWhilePlaying) {
     ASSERT_TRUE(side->isVisible());
     EXPECT_FALSE(main.Timer1->Enabled());
     EXPECT_FALSE(main.isEnabled());
-    // Keys meant for the game go nowhere while the window is open.
-    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Q}) {
-      QTest::keyClick(&main, key);
+    // Even when the player clicks the main window meanwhile, the game keys do nothing.
+    QApplication::setActiveWindow(&main);
+    for (const KeyStroke key : {KeyStroke{Qt::Key_Left, Scan::Left}, KeyStroke{Qt::Key_Down, Scan::Down},
+                                KeyStroke{Qt::Key_Space, Scan::Space}, KeyStroke{Qt::Key_Q, Scan::Q}}) {
+      Press(&main, key);
+      Release(&main, key);
     }
     EXPECT_EQ(main.State().S, before.S);
+    EXPECT_FALSE(main.Timer1->Enabled());
 
     CloseWindow(*side, how);
     EXPECT_FALSE(side->isVisible());

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a while, one after another on one core, each on a scratch copy of
+# its seed corpus; stops with an error when a target reports a finding, whose input is kept.
+#   fuzz/run.sh <folder of the built targets> <seconds each> [more libFuzzer flags]
+# With ZALMO_FUZZ_KEEP=<folder> the corpora grown by the run are kept there.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+seconds=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+targets=(fuzz_savegame fuzz_blocks fuzz_options fuzz_cham)
+
+work=${ZALMO_FUZZ_KEEP:-}
+if [ -z "$work" ]; then
+  work=$(mktemp -d "${TMPDIR:-/tmp}/zalmo-fuzz-run.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
+findings=$bin/findings
+mkdir -p "$work" "$findings"
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer-14 >/dev/null; then
+  export ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer-14)
+fi
+
+status=0
+for target in "${targets[@]}"; do
+  mkdir -p "$work/$target"
+  extra=()
+  # Room for a whole saved game after the longest script a run plays.
+  [ "$target" = fuzz_savegame ] && extra+=(-max_len=6711)
+  log=$work/$target.log
+  if "$bin/$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+       -artifact_prefix="$findings/$target-" "${extra[@]}" "$@" \
+       "$work/$target" "$here/corpus/$target" >"$log" 2>&1; then
+    done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 | sed -E 's/^#([0-9]+)[[:space:]]+DONE[[:space:]]+/\1 runs, /')
+    echo "$target: ${done_line:-no summary} (${seconds} s)"
+  else
+    status=1
+    echo "$target: FAILED, input kept in $findings" >&2
+    tail -n 60 "$log" >&2
+  fi
+done
+exit $status
