@@ -184,7 +184,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   // A file dialog opened by a button: waits for it to take the focus, types the name and
-  // confirms, then waits for it to close and the focus to come back to the main window.
+  // confirms, then waits for it to close.
   ::testing::AssertionResult ThroughFileDialog(Point button, const std::string& name) {
     if (!input_->Click(button.x, button.y)) return ::testing::AssertionFailure() << "click failed";
     std::string title;
@@ -198,22 +198,8 @@ class EndToEnd : public ::testing::Test {
     if (!WindowCloses(title)) {
       return ::testing::AssertionFailure() << "the dialog '" << title << "' did not close";
     }
-    return KeyboardBack("the dialog '" + title + "'");
-  }
-
-  // No window manager runs here: after a modal box or dialog the program must give the keyboard
-  // back to its main window itself, as it does after a side window. Where it does not, say so,
-  // and give it back as a window manager would, so that the rest of the test still runs.
-  ::testing::AssertionResult KeyboardBack(const std::string& after) {
-    if (WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 3s)) {
-      return ::testing::AssertionSuccess();
-    }
-    ADD_FAILURE() << "after " << after << " the main window did not get the keyboard back (focus: '"
-                  << server_->FocusTitle() << "')";
-    if (!server_->Focus("Zalmo") ||
-        !WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 3s)) {
-      return ::testing::AssertionFailure() << "the main window cannot take the focus";
-    }
+    // What follows a dialog is a key press: the picture then shows whether the keys still
+    // reach the game (without a window manager nobody hands the focus back).
     return ::testing::AssertionSuccess();
   }
 
@@ -388,7 +374,7 @@ TEST_F(EndToEnd, PauseBoxGivesTheKeysBack) {
   ASSERT_TRUE(input_->Keys({"Return"}));
   ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 1; }, 5s))
       << "the pause box did not close";
-  ASSERT_TRUE(KeyboardBack("the pause box"));
+  // The keys play the game again.
   ASSERT_TRUE(Press({Right}));
   ASSERT_TRUE(WellShows("played_after_pause"));
 }

@@ -279,25 +279,6 @@ std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {
   return found;
 }
 
-bool XServer::Focus(const std::string& title) {
-  Display* display = Dpy(display_);
-  ::Window root = None, parent = None, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-    return false;
-  bool done = false;
-  for (unsigned int i = 0; i < count && !done; ++i) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
-    if (attributes.map_state != IsViewable || TitleOf(display, children[i]) != title) continue;
-    XSetInputFocus(display, children[i], RevertToParent, CurrentTime);
-    XSync(display, False);
-    done = true;
-  }
-  if (children) XFree(children);
-  return done;
-}
-
 // --- input ---
 
 bool Input::Xdotool(std::vector<std::string> args) {

@@ -92,8 +92,6 @@ class XServer {
     int x, y, width, height;
   };
   std::vector<Window> WindowsTitled(const std::string& title);
-  // Gives the keyboard focus to the visible window with this title, as a window manager would.
-  bool Focus(const std::string& title);
 
  private:
   Process xvfb_;
