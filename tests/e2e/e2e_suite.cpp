@@ -275,8 +275,8 @@ TEST_F(EndToEnd, LayerFilledAndClearedWithTheScoreShown) {
       ASSERT_TRUE(WellShows(piece + "_landed"));
     }
   }
-  // The last landing filled the bottom layer: cleared and counted at once; the picture keeps
-  // it until the next piece shows.
+  // The last landing filled the bottom layer: it is cleared and counted at once, and the same
+  // Space brings the next piece in, drawn over the emptied well (checked as "piece_66_landed").
   ASSERT_EQ(model_->game().S.Score, 1);
   EXPECT_TRUE(LabelsShow(1, "NONAME", "score"));
   ASSERT_TRUE(Press({Up}));
