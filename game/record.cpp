@@ -84,8 +84,14 @@ std::string Bytes(std::size_t n) {
 std::filesystem::path TempPathFor(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
   std::filesystem::path temp = path;
-  temp.replace_filename("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                        "-" + std::to_string(counter++));
+  // Appended piece by piece: gcc 12 warns falsely (-Wrestrict) on the chained operator+.
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".tmp-";
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(counter++);
+  temp.replace_filename(name);
   return temp;
 }
 

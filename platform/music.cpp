@@ -17,7 +17,12 @@ namespace {
 // where the default of some systems is a 148 MB one.
 constexpr const char* SmallSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string Quoted(const std::filesystem::path& path) {
+  std::string quoted(1, '"');  // appended: gcc 12 warns falsely (-Wrestrict) on "\"" + s
+  quoted += path.string();
+  quoted += '"';
+  return quoted;
+}
 
 // FluidSynth prints its complaints on the console; the game has no console, so keep the last
 // error to name the cause in our own message and drop the rest.
