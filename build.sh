@@ -43,7 +43,10 @@ case "$mode" in
     install_missing "${packages[@]}" "${test_packages[@]}"
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
     cmake --build build -j"$jobs"
-    ctest --test-dir build --output-on-failure -j"$jobs"
+    ctest --test-dir build --output-on-failure -j"$jobs" -LE e2e
+    # The program on a real X server, one test at a time; a busy machine can starve an X
+    # round trip, so a failed real-screen test gets one more try (both tries are printed).
+    ctest --test-dir build --output-on-failure -L e2e --repeat until-pass:2
 
     # The unit and window tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
     # built lightly (-O1). The end-to-end tests on an X server ran above; they are left out here.
