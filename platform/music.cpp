@@ -1,6 +1,7 @@
 #include "platform/music.h"
 
-#include <fluidsynth.h>
+#include "platform/fluidsynth_library.h"
+
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,9 @@ namespace {
 // The small General MIDI soundfont of the timgm6mb-soundfont package: it loads in a blink,
 // where the default of some systems is a 148 MB one.
 constexpr const char* SmallSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// Loaded at the first use: only a game that plays music needs the synthesizer.
+const FluidSynthLibrary& Fluid() { return LoadFluidSynth(); }
 
 std::string Quoted(const std::filesystem::path& path) {
   std::string quoted(1, '"');  // appended: gcc 12 warns falsely (-Wrestrict) on "\"" + s
@@ -39,11 +43,11 @@ void DropFluidMessage(int, const char*, void*) {}
 void QuietFluidSynth() {
   static std::once_flag once;
   std::call_once(once, [] {
-    fluid_set_log_function(FLUID_PANIC, KeepFluidError, nullptr);
-    fluid_set_log_function(FLUID_ERR, KeepFluidError, nullptr);
-    fluid_set_log_function(FLUID_WARN, DropFluidMessage, nullptr);
-    fluid_set_log_function(FLUID_INFO, DropFluidMessage, nullptr);
-    fluid_set_log_function(FLUID_DBG, DropFluidMessage, nullptr);
+    Fluid().fluid_set_log_function(FLUID_PANIC, KeepFluidError, nullptr);
+    Fluid().fluid_set_log_function(FLUID_ERR, KeepFluidError, nullptr);
+    Fluid().fluid_set_log_function(FLUID_WARN, DropFluidMessage, nullptr);
+    Fluid().fluid_set_log_function(FLUID_INFO, DropFluidMessage, nullptr);
+    Fluid().fluid_set_log_function(FLUID_DBG, DropFluidMessage, nullptr);
   });
 }
 
@@ -79,13 +83,13 @@ class FluidSynthPlayer final : public MusicPlayer {
     CheckMidiFile(midiFile);
     StartSynth();
     StopTune();
-    fluid_synth_system_reset(synth_.get());
+    Fluid().fluid_synth_system_reset(synth_.get());
 
-    player_.reset(new_fluid_player(synth_.get()));
+    player_.reset(Fluid().new_fluid_player(synth_.get()));
     if (!player_) throw MusicError(WithCause("Не удалось создать проигрыватель MIDI"));
-    fluid_player_set_loop(player_.get(), 1);  // once; nothing starts it again
-    if (fluid_player_add(player_.get(), midiFile.c_str()) != FLUID_OK ||
-        fluid_player_play(player_.get()) != FLUID_OK) {
+    Fluid().fluid_player_set_loop(player_.get(), 1);  // once; nothing starts it again
+    if (Fluid().fluid_player_add(player_.get(), midiFile.c_str()) != FLUID_OK ||
+        Fluid().fluid_player_play(player_.get()) != FLUID_OK) {
       player_.reset();
       throw MusicError(WithCause("Не удалось открыть файл музыки " + Quoted(midiFile)));
     }
@@ -97,30 +101,33 @@ class FluidSynthPlayer final : public MusicPlayer {
   template <auto Delete>
   struct Deleter {
     template <typename T>
-    void operator()(T* p) const { Delete(p); }
+    void operator()(T* p) const { (Fluid().*Delete)(p); }
   };
-  using Settings = std::unique_ptr<fluid_settings_t, Deleter<delete_fluid_settings>>;
-  using Synth = std::unique_ptr<fluid_synth_t, Deleter<delete_fluid_synth>>;
-  using Player = std::unique_ptr<fluid_player_t, Deleter<delete_fluid_player>>;
-  using Driver = std::unique_ptr<fluid_audio_driver_t, Deleter<delete_fluid_audio_driver>>;
+  using Settings =
+      std::unique_ptr<fluid_settings_t, Deleter<&FluidSynthLibrary::delete_fluid_settings>>;
+  using Synth = std::unique_ptr<fluid_synth_t, Deleter<&FluidSynthLibrary::delete_fluid_synth>>;
+  using Player =
+      std::unique_ptr<fluid_player_t, Deleter<&FluidSynthLibrary::delete_fluid_player>>;
+  using Driver = std::unique_ptr<fluid_audio_driver_t,
+                                 Deleter<&FluidSynthLibrary::delete_fluid_audio_driver>>;
 
   // The synthesizer and its soundfont are made at the first tune and kept for the next ones.
   void StartSynth() {
     if (synth_) return;
     QuietFluidSynth();
-    Settings settings(new_fluid_settings());
+    Settings settings(Fluid().new_fluid_settings());
     if (!settings) throw MusicError(WithCause("Не удалось запустить синтезатор FluidSynth"));
-    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading",
+    Fluid().fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading",
                           options_.DynamicSampleLoading ? 1 : 0);
     // FluidSynth's own 0.2 leaves a tune of a few voices at -18 dB; this brings it to about -10.
-    fluid_settings_setnum(settings.get(), "synth.gain", 0.5);
+    Fluid().fluid_settings_setnum(settings.get(), "synth.gain", 0.5);
     for (const auto& [name, value] : options_.Settings)
-      fluid_settings_setstr(settings.get(), name.c_str(), value.c_str());
+      Fluid().fluid_settings_setstr(settings.get(), name.c_str(), value.c_str());
 
     const std::filesystem::path soundfont = ChooseSoundfont(settings.get());
-    Synth synth(new_fluid_synth(settings.get()));
+    Synth synth(Fluid().new_fluid_synth(settings.get()));
     if (!synth) throw MusicError(WithCause("Не удалось запустить синтезатор FluidSynth"));
-    if (fluid_synth_sfload(synth.get(), soundfont.c_str(), 1) == FLUID_FAILED)
+    if (Fluid().fluid_synth_sfload(synth.get(), soundfont.c_str(), 1) == FLUID_FAILED)
       throw MusicError(WithCause("Не удалось загрузить звуковой шрифт " + Quoted(soundfont)));
     settings_ = std::move(settings);
     synth_ = std::move(synth);
@@ -137,9 +144,10 @@ class FluidSynthPlayer final : public MusicPlayer {
     if (std::filesystem::is_regular_file(SmallSoundfont, error)) return SmallSoundfont;
     char* name = nullptr;
     std::filesystem::path fallback;
-    if (fluid_settings_dupstr(settings, "synth.default-soundfont", &name) == FLUID_OK && name) {
+    if (Fluid().fluid_settings_dupstr(settings, "synth.default-soundfont", &name) == FLUID_OK &&
+        name) {
       fallback = name;
-      fluid_free(name);
+      Fluid().fluid_free(name);
     }
     if (fallback.empty() || !std::filesystem::is_regular_file(fallback, error))
       throw MusicError("Не найден звуковой шрифт General MIDI: нет ни " + Quoted(SmallSoundfont) +
@@ -154,8 +162,8 @@ class FluidSynthPlayer final : public MusicPlayer {
       // Without a sound card ALSA prints its failure on the console; there is nothing to open.
       std::error_code error;
       if (name == "alsa" && !std::filesystem::exists("/dev/snd", error)) continue;
-      fluid_settings_setstr(settings_.get(), "audio.driver", name.c_str());
-      driver_.reset(new_fluid_audio_driver(settings_.get(), synth_.get()));
+      Fluid().fluid_settings_setstr(settings_.get(), "audio.driver", name.c_str());
+      driver_.reset(Fluid().new_fluid_audio_driver(settings_.get(), synth_.get()));
       if (driver_) return;
     }
     TakeFluidError();
@@ -164,7 +172,7 @@ class FluidSynthPlayer final : public MusicPlayer {
   // The driver goes first: it is the thread that drives the player and the synthesizer.
   void StopTune() {
     driver_.reset();
-    if (player_) fluid_player_stop(player_.get());
+    if (player_) Fluid().fluid_player_stop(player_.get());
     player_.reset();
   }
 

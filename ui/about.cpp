@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QPixmap>
 
+#include "ui/pictures.h"
+
 namespace zalmo::ui {
 
 TForm2* Form2 = nullptr;
@@ -36,7 +38,7 @@ TForm2::TForm2(SideWindowHost& host) : SideWindow(host) {
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setPixmap(QPixmap(QStringLiteral(":/about.png")));
+  Image1->setPixmap(ProgramPicture("about"));
   Image1->setGeometry(16, 16, 32, 32);
 
   Label1 = MakeLabel(this, "Label1", QStringLiteral("Zalmo 3D"), 64, 16, ArialPixels(24, true));

@@ -21,6 +21,7 @@
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/optform.h"
+#include "ui/pictures.h"
 #include "ui/pnform.h"
 #include "ui/savedgames.h"
 
@@ -91,7 +92,7 @@ void TMain::BuildLayout() {
 
   Panel2 = new Panel(Panel2Color, Panel::Bevel::Lowered, Panel1);
   Panel2->setGeometry(8, 8, 257, 585);
-  Image1 = new Picture(QPixmap(QStringLiteral(":/logo.png")), Panel2);
+  Image1 = new Picture(ProgramPicture("logo"), Panel2);
   Image1->setGeometry(5, 3, 244, 70);
   Label2 = MakeLabel(QStringLiteral("Очки:"), 40, 96, Panel2);
   Label3 = MakeLabel(QStringLiteral("Имя:"), 40, 120, Panel2);
@@ -105,18 +106,18 @@ void TMain::BuildLayout() {
     void (TMain::*click)();
   };
   const ButtonPlace grid[] = {
-      {&SpeedButton3, ":/btn_new.png", "Новая игра", 16, 344, &TMain::SpeedButton3Click},
-      {&SpeedButton4, ":/btn_load.png", "Загрузить игру", 91, 344, &TMain::SpeedButton4Click},
-      {&SpeedButton6, ":/btn_save.png", "Сохранить игру", 166, 344, &TMain::SpeedButton6Click},
-      {&SpeedButton5, ":/btn_help.png", "Вызов справки", 16, 419, &TMain::SpeedButton5Click},
-      {&SpeedButton7, ":/btn_about.png", "О программе", 91, 419, &TMain::SpeedButton7Click},
-      {&SpeedButton8, ":/btn_options.png", "Опции", 166, 419, &TMain::SpeedButton8Click},
-      {&SpeedButton9, ":/btn_best.png", "Лучшие результаты", 16, 494, &TMain::SpeedButton9Click},
-      {&SpeedButton10, ":/btn_pause.png", "Пауза", 91, 494, &TMain::SpeedButton10Click},
-      {&ButExit, ":/btn_exit.png", "Выход из игры", 166, 494, &TMain::ButExitClick},
+      {&SpeedButton3, "btn_new", "Новая игра", 16, 344, &TMain::SpeedButton3Click},
+      {&SpeedButton4, "btn_load", "Загрузить игру", 91, 344, &TMain::SpeedButton4Click},
+      {&SpeedButton6, "btn_save", "Сохранить игру", 166, 344, &TMain::SpeedButton6Click},
+      {&SpeedButton5, "btn_help", "Вызов справки", 16, 419, &TMain::SpeedButton5Click},
+      {&SpeedButton7, "btn_about", "О программе", 91, 419, &TMain::SpeedButton7Click},
+      {&SpeedButton8, "btn_options", "Опции", 166, 419, &TMain::SpeedButton8Click},
+      {&SpeedButton9, "btn_best", "Лучшие результаты", 16, 494, &TMain::SpeedButton9Click},
+      {&SpeedButton10, "btn_pause", "Пауза", 91, 494, &TMain::SpeedButton10Click},
+      {&ButExit, "btn_exit", "Выход из игры", 166, 494, &TMain::ButExitClick},
   };
   for (const ButtonPlace& place : grid) {
-    auto* button = new PictureButton(QPixmap(QString::fromLatin1(place.picture)),
+    auto* button = new PictureButton(ProgramPicture(place.picture),
                                      QString::fromUtf8(place.hint), Panel2);
     button->move(place.left, place.top);
     const auto click = place.click;

@@ -1,5 +1,7 @@
 #include "platform/music.h"
 
+#include "platform/fluidsynth_library.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -141,6 +143,44 @@ TEST_F(MusicTest, PlaysWithoutASoundDevice) {
   // The tune has no audible note, so a machine with speakers stays quiet too.
   auto systemPlayer = MakeFluidSynthPlayer();
   EXPECT_NO_THROW(systemPlayer->Play(quiet));
+}
+
+// A game with music off, or whose tune is refused before it plays, never maps the synthesizer
+// (ctest runs each test in a process of its own).
+TEST_F(MusicTest, TheSynthesizerIsLoadedOnlyWhenATunePlays) {
+  ASSERT_FALSE(FluidSynthLoaded());
+  auto player = MakeFluidSynthPlayer(Silent());
+  ExpectMusicError(*player, Write("bad.mid", "not a tune"), "не является файлом MIDI");
+  EXPECT_FALSE(FluidSynthLoaded());
+  player.reset();
+  EXPECT_FALSE(FluidSynthLoaded());
+
+  player = MakeFluidSynthPlayer(Silent());
+  EXPECT_NO_THROW(player->Play(Write("tune.mid", Header(0, 1) + Track(1, 100))));
+  EXPECT_TRUE(FluidSynthLoaded());
+}
+
+TEST(FluidSynthLibraryTest, AMissingOrWrongLibraryIsAnErrorNamingIt) {
+  const struct {
+    const char* Soname;
+    const char* Cause;
+  } cases[] = {
+      {"libzalmo-no-such-synth.so.3", "Не удалось загрузить библиотеку синтезатора"},
+      {"libm.so.6", "нет функции fluid_set_log_function"},  // a library, but not the synthesizer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Soname);
+    FluidSynthLibrary table;
+    try {
+      OpenFluidSynth(c.Soname, table);
+      ADD_FAILURE() << "no error";
+    } catch (const MusicError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find(c.Soname), std::string::npos) << text;
+      EXPECT_NE(text.find(c.Cause), std::string::npos) << text;
+    }
+    EXPECT_EQ(table.new_fluid_synth, nullptr);
+  }
 }
 
 // The tune really sounds: the "file" driver writes what the synthesizer renders, in real time.

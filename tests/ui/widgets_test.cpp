@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "ui/pictures.h"
 #include "ui/widgets.h"
 
 namespace zalmo::ui::test {
@@ -127,12 +128,31 @@ TEST(PictureButtonTest, HeldDownItLooksPressed) {
 }
 
 TEST(PictureButtonTest, WithoutAPictureItStillWorks) {
-  PictureButton button(QPixmap(":/no-such-picture.png"), "Выход из игры");
+  PictureButton button(ProgramPicture("no-such-picture"), "Выход из игры");
   int clicks = 0;
   QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
   button.grab();
   button.click();
   EXPECT_EQ(clicks, 1);
+}
+
+// The pictures compiled into the program are the delivered files, pixel for pixel.
+TEST(ProgramPictureTest, EveryPictureIsItsDeliveredFile) {
+  const char* names[] = {"logo",     "about",       "btn_new",  "btn_load",
+                         "btn_save", "btn_help",    "btn_about", "btn_options",
+                         "btn_best", "btn_pause",   "btn_exit"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const QImage delivered =
+        QImage(QStringLiteral(ZALMO_SOURCE_DIR "/ui/resources/") + QString::fromLatin1(name) +
+               QStringLiteral(".png"))
+            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(delivered.isNull());
+    const QImage shown = ProgramPicture(name).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, delivered);
+  }
+  EXPECT_TRUE(ProgramPicture("logo.png").isNull());
+  EXPECT_TRUE(ProgramPicture("").isNull());
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#include "ui/pictures.h"
+
+#include <QImage>
+
+namespace zalmo::ui {
+
+QPixmap ProgramPicture(std::string_view name) {
+  for (const detail::EmbeddedPicture& picture : detail::EmbeddedPictures()) {
+    if (name != picture.Name) continue;
+    // The image only looks at the compiled-in pixels; the pixmap takes its own copy.
+    const QImage image(reinterpret_cast<const uchar*>(picture.Pixels), picture.Width,
+                       picture.Height, picture.Width * 4, QImage::Format_RGB32);
+    return QPixmap::fromImage(image);
+  }
+  return {};
+}
+
+}  // namespace zalmo::ui

@@ -1,0 +1,29 @@
+// The program's pictures (logo, button strips, About picture), compiled in as pixels.
+#pragma once
+
+#include <QPixmap>
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace zalmo::ui {
+
+// The picture of that name ("logo", "btn_new", ... "about"); a null pixmap when there is none.
+QPixmap ProgramPicture(std::string_view name);
+
+namespace detail {
+
+struct EmbeddedPicture {
+  const char* Name;
+  int Width;
+  int Height;
+  const std::uint32_t* Pixels;  // rows of QImage::Format_RGB32
+};
+
+// Made from ui/resources at build time.
+std::span<const EmbeddedPicture> EmbeddedPictures();
+
+}  // namespace detail
+
+}  // namespace zalmo::ui
