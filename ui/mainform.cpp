@@ -137,9 +137,26 @@ void TMain::BuildLayout() {
   OutPole = new WellView(Panel3);
   OutPole->setGeometry(1, 1, render::PoleBitmapWidth, render::PoleBitmapHeight);
 
-  // The layout is drawn once at 800 x 600 and shown through a view that scales it by a whole
-  // factor: text is drawn at the larger size, and without smooth pixmap scaling the well's
-  // pixels stay square.
+  Panel1->setParent(this);
+  ApplyPresentation(1, 0, 0);
+}
+
+void TMain::ApplyPresentation(int scale, int left, int top) {
+  // At scale 1, the common case, the layout is a plain child; it costs nothing to show.
+  if (scale == 1 && !view_) {
+    Panel1->move(left, top);
+    return;
+  }
+  if (!view_) MakeScalingView();
+  view_->setGeometry(left, top, platform::LayoutWidth * scale, platform::LayoutHeight * scale);
+  view_->setTransform(QTransform::fromScale(scale, scale));
+}
+
+// A larger screen shows the layout, drawn at 800 x 600, through a view that scales it by a
+// whole factor: text is drawn at the larger size, and without smooth pixmap scaling the well's
+// pixels stay square. Once made, the view stays, also for a later scale of 1.
+void TMain::MakeScalingView() {
+  Panel1->setParent(nullptr);  // a scene takes only a widget of its own
   scene_ = new QGraphicsScene(this);
   scene_->setSceneRect(0, 0, platform::LayoutWidth, platform::LayoutHeight);
   scene_->setBackgroundBrush(OutsideColor);
@@ -157,12 +174,7 @@ void TMain::BuildLayout() {
   view_->setBackgroundBrush(OutsideColor);
   view_->setFocusPolicy(Qt::NoFocus);  // arrows would scroll it
   view_->viewport()->setFocusPolicy(Qt::NoFocus);
-  ApplyPresentation(1, 0, 0);
-}
-
-void TMain::ApplyPresentation(int scale, int left, int top) {
-  view_->setGeometry(left, top, platform::LayoutWidth * scale, platform::LayoutHeight * scale);
-  view_->setTransform(QTransform::fromScale(scale, scale));
+  view_->show();
 }
 
 // --- start-up, activation, close ---
@@ -237,6 +249,7 @@ void TMain::RestoreDefaultMode() {
 void TMain::FormClose() {
   RestoreDefaultMode();
   Timer1->SetEnabled(false);  // nothing draws after this
+  OutPole->Clear();            // it shows the back buffer's own pixels
   canvas_.reset();
   poleBitmap_ = render::Bitmap();
 }

@@ -116,6 +116,7 @@ class TMain : public QWidget, public SideWindowHost {
   void MoveDone(const MoveOutcome& outcome);
   void ShowScore();
   void ApplyPresentation(int scale, int left, int top);
+  void MakeScalingView();
   void TakeKeyboardBack();
 
   PlayerFactory makePlayer_;

@@ -88,11 +88,23 @@ void PictureButton::leaveEvent(QEvent* event) {
 WellView::WellView(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void WellView::SetPicture(const render::Bitmap& bitmap) {
-  const QSize size(bitmap.Width(), bitmap.Height());
-  if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
-  // The bitmap's pixels are laid out as Format_RGB32 rows: one copy, row by row.
-  const auto rowBytes = static_cast<std::size_t>(bitmap.Width()) * sizeof(render::Pixel);
-  for (int y = 0; y < bitmap.Height(); ++y) std::memcpy(image_.scanLine(y), bitmap.Row(y), rowBytes);
+  if (bitmap.Empty()) {
+    Clear();
+    return;
+  }
+  // The bitmap's pixels are laid out as Format_RGB32 rows: shown as they are, without a copy.
+  const auto* pixels = reinterpret_cast<const uchar*>(bitmap.Row(0));
+  if (image_.constBits() != pixels || image_.width() != bitmap.Width() ||
+      image_.height() != bitmap.Height()) {
+    image_ = QImage(pixels, bitmap.Width(), bitmap.Height(),
+                    static_cast<qsizetype>(bitmap.Width()) * sizeof(render::Pixel),
+                    QImage::Format_RGB32);
+  }
+  update();
+}
+
+void WellView::Clear() {
+  image_ = QImage();
   update();
 }
 

@@ -73,9 +73,14 @@ class WellView : public QWidget {
  public:
   explicit WellView(QWidget* parent = nullptr);
 
-  // One copy of the bitmap's pixels, then a repaint.
+  // Shows the bitmap's own pixels, without a copy, and repaints. The bitmap must stay (same
+  // size, not reallocated) until the next SetPicture or Clear; what is drawn into it in the
+  // meantime shows at the next repaint.
   void SetPicture(const render::Bitmap& bitmap);
-  const QImage& Image() const { return image_; }
+  // Back to no picture: the panel shows through.
+  void Clear();
+  // A copy of what the view shows now; null before the first picture.
+  QImage Image() const { return image_.copy(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

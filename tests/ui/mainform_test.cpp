@@ -167,9 +167,12 @@ TEST_P(StartFailureTest, CommandsAfterwardsSayWhatIsMissing) {
   main.OutPole->grab();  // painting without a picture
 
   main.show();
+  ASSERT_FALSE(main.OutPole->Image().isNull());
   main.ButExit->click();
   EXPECT_FALSE(main.isVisible());
   EXPECT_TRUE(main.PoleBitmap().Empty());
+  EXPECT_TRUE(main.OutPole->Image().isNull());  // the view showed the freed buffer's pixels
+  main.OutPole->grab();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,9 +336,12 @@ TEST_F(MainWindowTest, ExitClosesAndFreesTheBackBuffer) {
   WriteGoodData();
   TMain& main = Start();
   main.show();
+  ASSERT_FALSE(main.OutPole->Image().isNull());
   main.ButExit->click();
   EXPECT_FALSE(main.isVisible());
   EXPECT_TRUE(main.PoleBitmap().Empty());
+  EXPECT_TRUE(main.OutPole->Image().isNull());  // the view showed the freed buffer's pixels
+  main.OutPole->grab();
   EXPECT_FALSE(main.Timer1->Enabled());
   EXPECT_TRUE(boxes.Boxes.empty());
 }
