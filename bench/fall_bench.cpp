@@ -9,8 +9,9 @@
 // 5 to 12 but one column), so every step redraws some 500 cubes; a one-cube piece falls down
 // that column, lands, fills layer 12 and clears it, every 13 steps. After each landing the
 // bench puts the well back as it was, so 100 steps never end the game.
-// Side by side, a bare precise QTimer of 1 ms counted in the same way: what the toolkit and
-// the machine give without the game.
+// The fall timer aims each wait at the next tick's due time on the clock and makes up ticks
+// served late. Side by side, a bare repeating precise QTimer counted in the same way: what the
+// toolkit and the machine give without the game and without the catching up.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -57,10 +58,19 @@ struct Pace {
   int steps = 0;
 };
 
+// A repeating precise QTimer with the fall timer's face, for the reference runs.
+class BareTimer : public QTimer {
+ public:
+  BareTimer() { setTimerType(Qt::PreciseTimer); }
+  void SetInterval(int ms) { setInterval(ms); }
+  void SetEnabled(bool enabled) { enabled ? start() : stop(); }
+};
+
 // Starts `timer` and takes the time of every tick that `isStep` calls a fall step, up to
 // `Steps` of them; `afterStep` runs after each.
-Pace Count(ui::FallTimer& timer, int interval, int steps, const std::function<bool()>& isStep,
-           const std::function<void()>& afterStep) {
+template <typename Timer, typename Signal>
+Pace Count(Timer& timer, Signal tick, int interval, int steps,
+           const std::function<bool()>& isStep, const std::function<void()>& afterStep) {
   Pace pace;
   pace.interval = interval;
   pace.wanted = steps;
@@ -71,7 +81,7 @@ Pace Count(ui::FallTimer& timer, int interval, int steps, const std::function<bo
   at.reserve(static_cast<std::size_t>(steps));
   QObject context;
   // Connected after the window's own handler, so this runs once the tick step is done.
-  QObject::connect(&timer, &ui::FallTimer::Tick, &context, [&] {
+  QObject::connect(&timer, tick, &context, [&] {
     if (!isStep()) return;
     at.push_back(clock.nsecsElapsed());
     afterStep();
@@ -120,7 +130,8 @@ void BM_FallPace(benchmark::State& state) {
     game.TickCount = 0;
     game.Playing = true;
     const Pace pace = Count(
-        *Window->Timer1, interval, steps, [&] { return game.TickCount == 0; },
+        *Window->Timer1, &ui::FallTimer::Tick, interval, steps,
+        [&] { return game.TickCount == 0; },
         [&] {
           if (game.S.BlockZ == EntryZ) game.S.BasePole = well;  // landed: the well as it was
         });
@@ -135,11 +146,11 @@ void BM_FallPace(benchmark::State& state) {
 void BM_BareTimerPace(benchmark::State& state) {
   const int interval = static_cast<int>(state.range(0));
   const int steps = static_cast<int>(state.range(1));
-  ui::FallTimer timer;  // a precise QTimer and nothing else
+  BareTimer timer;  // a precise QTimer and nothing else
   for (auto _ : state) {
     int ticks = 0;
     const Pace pace = Count(
-        timer, interval, steps, [&ticks] { return ++ticks % 10 == 0; }, [] {});
+        timer, &QTimer::timeout, interval, steps, [&ticks] { return ++ticks % 10 == 0; }, [] {});
     if (pace.steps != steps) {
       state.SkipWithError("the timer stopped early");
       break;

@@ -1,23 +1,81 @@
 #include "ui/falltimer.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace zalmo::ui {
 
-FallTimer::FallTimer(QObject* parent) : QObject(parent) {
-  timer_.setTimerType(Qt::PreciseTimer);  // ten ticks make a fall step: keep the pace
-  timer_.setInterval(100);
-  connect(&timer_, &QTimer::timeout, this, &FallTimer::Tick);
+namespace {
+
+constexpr std::int64_t NsPerMs = 1'000'000;
+
+}  // namespace
+
+void TickSchedule::Start(std::int64_t nowNs, std::int64_t intervalNs) {
+  interval_ = std::max<std::int64_t>(intervalNs, 1);
+  next_ = nowNs + interval_;
 }
 
+int TickSchedule::TakeDue(std::int64_t nowNs) {
+  if (nowNs < next_) return 0;
+  const std::int64_t late = (nowNs - next_) / interval_;  // ticks due beyond the first
+  if (late >= MaxCatchUp) {
+    next_ = nowNs + interval_;  // a stall: one tick now, the pace again from here
+    return 1;
+  }
+  next_ += (late + 1) * interval_;
+  return static_cast<int>(late + 1);
+}
+
+FallTimer::FallTimer(QObject* parent, Clock clock) : QObject(parent), clock_(std::move(clock)) {
+  elapsed_.start();
+  timer_.setTimerType(Qt::PreciseTimer);  // ten ticks make a fall step: keep the pace
+  timer_.setSingleShot(true);             // each wait is aimed at the next tick's due time
+  connect(&timer_, &QTimer::timeout, this, &FallTimer::Fire);
+}
+
+std::int64_t FallTimer::Now() const { return clock_ ? clock_() : elapsed_.nsecsElapsed(); }
+
 void FallTimer::SetInterval(int milliseconds) {
-  timer_.setInterval(milliseconds > 0 ? milliseconds : FastestInterval);
+  interval_ = milliseconds > 0 ? milliseconds : FastestInterval;
+  if (enabled_) Restart();
 }
 
 void FallTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;  // restarting a running timer would lose its schedule
+  enabled_ = enabled;
   if (enabled) {
-    if (!timer_.isActive()) timer_.start();  // start() would restart a running timer
+    Restart();
   } else {
     timer_.stop();
+    ++generation_;
   }
+}
+
+int FallTimer::RemainingTime() const {
+  if (!enabled_) return -1;
+  const std::int64_t left = std::max<std::int64_t>(schedule_.NextDueNs() - Now(), 0);
+  return static_cast<int>(std::min<std::int64_t>((left + NsPerMs - 1) / NsPerMs,
+                                                 std::numeric_limits<int>::max()));
+}
+
+void FallTimer::Restart() {
+  ++generation_;
+  schedule_.Start(Now(), static_cast<std::int64_t>(interval_) * NsPerMs);
+  Arm();
+}
+
+void FallTimer::Arm() { timer_.start(RemainingTime()); }
+
+void FallTimer::Fire() {
+  if (!enabled_) return;
+  const unsigned generation = generation_;
+  for (int due = schedule_.TakeDue(Now()); due > 0; --due) {
+    emit Tick();
+    // The game may stop the timer (a side window, the end of a game) or restart it.
+    if (!enabled_ || generation_ != generation) return;
+  }
+  Arm();
 }
 
 }  // namespace zalmo::ui

@@ -1,10 +1,31 @@
-// The fall timer: a QTimer with the enabling rules the game relies on.
+// The fall timer: ticks kept on the clock, with the enabling rules the game relies on.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
+#include <functional>
+
 namespace zalmo::ui {
+
+// When each tick is due: start + n x interval, whatever the event loop's delays. A tick served
+// late is followed at once by the ticks that fell due in the meantime, at most a fall step's
+// worth; a longer stall (a busy or suspended machine) is not made up: the schedule starts over.
+class TickSchedule {
+ public:
+  static constexpr int MaxCatchUp = 10;  // ten ticks make a fall step
+
+  void Start(std::int64_t nowNs, std::int64_t intervalNs);
+  // The ticks due by now (0 .. MaxCatchUp), taken off the schedule.
+  int TakeDue(std::int64_t nowNs);
+  std::int64_t NextDueNs() const { return next_; }
+
+ private:
+  std::int64_t interval_ = 1;
+  std::int64_t next_ = 0;
+};
 
 class FallTimer : public QObject {
   Q_OBJECT
@@ -12,24 +33,39 @@ class FallTimer : public QObject {
  public:
   static constexpr int FastestInterval = 5;  // what an interval of 0 runs at
 
-  explicit FallTimer(QObject* parent = nullptr);
+  // The clock in nanoseconds; tests give their own.
+  using Clock = std::function<std::int64_t()>;
 
-  // 0 would never tick: it runs at the fastest pace instead.
+  explicit FallTimer(QObject* parent = nullptr, Clock clock = {});
+
+  // 0 would never tick: it runs at the fastest pace instead. A running timer starts a full
+  // interval at the new pace.
   void SetInterval(int milliseconds);
-  int Interval() const { return timer_.interval(); }
+  int Interval() const { return interval_; }
 
   // Enabling a running timer changes nothing; enabling a stopped one starts a full interval.
   void SetEnabled(bool enabled);
-  bool Enabled() const { return timer_.isActive(); }
+  bool Enabled() const { return enabled_; }
 
-  // Milliseconds to the next tick, -1 while stopped.
-  int RemainingTime() const { return timer_.remainingTime(); }
+  // Milliseconds to the next tick (rounded up), -1 while stopped.
+  int RemainingTime() const;
 
  signals:
   void Tick();
 
  private:
+  std::int64_t Now() const;
+  void Restart();
+  void Arm();
+  void Fire();
+
+  Clock clock_;
+  QElapsedTimer elapsed_;
   QTimer timer_;
+  TickSchedule schedule_;
+  int interval_ = 100;
+  bool enabled_ = false;
+  unsigned generation_ = 0;  // counts restarts, so a tick's handler that restarts us is seen
 };
 
 }  // namespace zalmo::ui

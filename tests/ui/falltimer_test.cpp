@@ -1,8 +1,13 @@
 // The fall timer keeps its pace: enabling it again while it runs does not start the interval
-// over, and an interval of 0 still ticks.
+// over, an interval of 0 still ticks, and ticks served late are made up from the clock.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "ui/falltimer.h"
@@ -11,6 +16,102 @@ namespace zalmo::ui::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr std::int64_t Ms = 1'000'000;
+
+TEST(TickScheduleTest, TicksFallDueOnTheClockAndALongStallIsNotMadeUp) {
+  TickSchedule schedule;
+  schedule.Start(1000 * Ms, 10 * Ms);
+  const struct {
+    std::int64_t At;  // ms
+    int Due;
+    std::int64_t NextDue;  // ms
+  } steps[] = {
+      {1005, 0, 1010},  // early: nothing
+      {1010, 1, 1020},  // on time
+      {1010, 0, 1020},  // taken already
+      {1035, 2, 1040},  // 1020 and 1030, late
+      {1039, 0, 1040},
+      {1139, 10, 1140},  // 1040 .. 1130: ten late ones are still made up
+      {1251, 1, 1261},   // eleven due: a stall, one tick and the pace from here
+      {1261, 1, 1271},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.At);
+    EXPECT_EQ(schedule.TakeDue(step.At * Ms), step.Due);
+    EXPECT_EQ(schedule.NextDueNs(), step.NextDue * Ms);
+  }
+}
+
+// A clock the test moves; the timer's waits stay real, but short.
+struct FakeClock {
+  std::int64_t Now = 0;
+  FallTimer::Clock Get() {
+    return [this] { return Now; };
+  }
+};
+
+// Waits (bounded) until the timer has delivered at least `count` ticks in all.
+bool WaitForTicks(QSignalSpy& spy, int count) {
+  QElapsedTimer waited;
+  waited.start();
+  while (spy.count() < count && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return spy.count() >= count;
+}
+
+TEST(FallTimerTest, TicksServedLateAreMadeUpAtOnce) {
+  FakeClock clock;
+  FallTimer timer(nullptr, clock.Get());
+  timer.SetInterval(10);
+  QSignalSpy ticks(&timer, &FallTimer::Tick);
+  timer.SetEnabled(true);
+  EXPECT_EQ(timer.RemainingTime(), 10);
+
+  clock.Now = 43 * Ms;  // the event loop was away: ticks at 10, 20, 30 and 40 are due
+  ASSERT_TRUE(WaitForTicks(ticks, 4));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks.count(), 4);
+  EXPECT_EQ(timer.RemainingTime(), 7);  // the next one keeps the pace: due at 50
+
+  clock.Now = 50 * Ms;
+  ASSERT_TRUE(WaitForTicks(ticks, 5));
+  EXPECT_EQ(timer.RemainingTime(), 10);
+}
+
+// The game stops the timer from a tick (a side window, the end of a game): the ticks still due
+// are dropped. Enabled again, it starts a full interval.
+TEST(FallTimerTest, AHandlerThatStopsOrRestartsTheTimerEndsTheCatchUp) {
+  FakeClock clock;
+  FallTimer timer(nullptr, clock.Get());
+  timer.SetInterval(10);
+  int seen = 0;
+  QObject::connect(&timer, &FallTimer::Tick, [&] {
+    if (++seen == 2) timer.SetEnabled(false);
+  });
+  QSignalSpy ticks(&timer, &FallTimer::Tick);
+  timer.SetEnabled(true);
+  clock.Now = 95 * Ms;  // nine due
+  ASSERT_TRUE(WaitForTicks(ticks, 2));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(seen, 2);
+  EXPECT_FALSE(timer.Enabled());
+
+  // Stopped and started again inside a tick: the new schedule runs from that moment.
+  QObject::disconnect(&timer, &FallTimer::Tick, nullptr, nullptr);
+  QSignalSpy again(&timer, &FallTimer::Tick);
+  QObject::connect(&timer, &FallTimer::Tick, [&] {
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+  });
+  timer.SetEnabled(true);
+  clock.Now = 200 * Ms;  // ten due from 105 on
+  ASSERT_TRUE(WaitForTicks(again, 1));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(again.count(), 1);
+  EXPECT_EQ(timer.RemainingTime(), 10);
+}
 
 TEST(FallTimerTest, ZeroIntervalRunsAtTheFastestPace) {
   FallTimer timer;

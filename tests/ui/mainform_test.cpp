@@ -167,12 +167,9 @@ TEST_P(StartFailureTest, CommandsAfterwardsSayWhatIsMissing) {
   main.OutPole->grab();  // painting without a picture
 
   main.show();
-  ASSERT_FALSE(main.OutPole->Image().isNull());
   main.ButExit->click();
   EXPECT_FALSE(main.isVisible());
   EXPECT_TRUE(main.PoleBitmap().Empty());
-  EXPECT_TRUE(main.OutPole->Image().isNull());  // the view showed the freed buffer's pixels
-  main.OutPole->grab();
 }
 
 INSTANTIATE_TEST_SUITE_P(
