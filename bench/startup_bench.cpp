@@ -9,18 +9,11 @@
 // The time runs from fork() to that moment. Each program then runs one more second (a fall
 // step of the delivered pace) and is ended; wait4() gives its peak resident memory and the CPU
 // time it used (start-up, then a second of near idleness: a steadier figure on a busy machine).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,135 +26,24 @@
 #include <vector>
 
 #include "side_by_side.h"
+#include "xscreen.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using zalmo::xscreen::Clock;
+using zalmo::xscreen::Process;
+using zalmo::xscreen::SavePpm;
+using zalmo::xscreen::XServer;
 namespace fs = std::filesystem;
 
 constexpr auto Settle = 1s;  // run on after the first picture, for the memory peak
 constexpr auto FirstPictureLimit = 30s;
 constexpr auto PollPause = 500us;
 
-// Starts a program in a process group of its own that dies with the bench.
-pid_t Spawn(const std::vector<std::string>& argv, const fs::path& folder,
-            const std::vector<std::pair<std::string, std::string>>& env, int keepFd = -1) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
-  for (const char* name : {"QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",
-                           "QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
-    unsetenv(name);
-  }
-  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-  const int quiet = open("/dev/null", O_WRONLY);
-  dup2(quiet, STDOUT_FILENO);
-  dup2(quiet, STDERR_FILENO);
-  for (int fd = 3; fd < 256; ++fd) {
-    if (fd != keepFd) close(fd);
-  }
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
-}
-
-// Ends a process group: SIGTERM, SIGKILL after a bounded wait. Gives the leader's usage.
-std::optional<rusage> End(pid_t pid) {
-  rusage usage{};
-  int status = 0;
-  if (wait4(pid, &status, WNOHANG, &usage) == pid) return usage;
-  kill(-pid, SIGTERM);
-  for (auto until = Clock::now() + 3s; Clock::now() < until; std::this_thread::sleep_for(5ms)) {
-    if (wait4(pid, &status, WNOHANG, &usage) == pid) return usage;
-  }
-  kill(-pid, SIGKILL);
-  if (wait4(pid, &status, 0, &usage) == pid) return usage;
-  return std::nullopt;
-}
-
-class XvfbScreen {
- public:
-  XvfbScreen() {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24",
-                   "-nolisten", "tcp", "-br"},
-                  {}, {}, fds[1]);
-    close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    for (auto until = Clock::now() + 15s;
-         Clock::now() < until && number.find('\n') == std::string::npos;) {
-      if (poll(&wait, 1, 200) <= 0) continue;
-      char chunk[16];
-      const ssize_t got = read(fds[0], chunk, sizeof chunk);
-      if (got <= 0) break;
-      number.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(fds[0]);
-    const std::size_t end = number.find('\n');
-    if (end == std::string::npos || end == 0) {
-      End(xvfb_);
-      throw std::runtime_error("Xvfb did not start");
-    }
-    name_ = ":" + number.substr(0, end);
-    display_ = XOpenDisplay(name_.c_str());
-    if (!display_) {
-      End(xvfb_);
-      throw std::runtime_error("cannot open " + name_);
-    }
-  }
-  ~XvfbScreen() {
-    XCloseDisplay(display_);
-    End(xvfb_);
-  }
-  XvfbScreen(const XvfbScreen&) = delete;
-  XvfbScreen& operator=(const XvfbScreen&) = delete;
-
-  const std::string& Name() const { return name_; }
-
-  // 0xRRGGBB of one screen pixel.
-  unsigned long Pixel(int x, int y) {
-    XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return ~0UL;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
-  }
-
-  // The whole screen as a PPM picture, to look at what was detected.
-  void Save(const fs::path& file) {
-    XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), 0, 0, 800, 600, AllPlanes, ZPixmap);
-    if (!image) return;
-    std::ofstream out(file, std::ios::binary);
-    out << "P6\n800 600\n255\n";
-    for (int y = 0; y < 600; ++y) {
-      for (int x = 0; x < 800; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        out.put(static_cast<char>(p >> 16))
-            .put(static_cast<char>(p >> 8))
-            .put(static_cast<char>(p));
-      }
-    }
-    XDestroyImage(image);
-  }
-
- private:
-  pid_t xvfb_ = -1;
-  std::string name_;
-  Display* display_ = nullptr;
-};
-
 struct Probe {
   int x, y;
-  unsigned long color;
+  std::uint32_t color;  // 0xFFRRGGBB
 };
 
 struct Program {
@@ -179,7 +61,7 @@ struct Outcome {
   std::string error;
 };
 
-XvfbScreen* TheScreen = nullptr;
+XServer* TheScreen = nullptr;
 std::vector<Program> Programs;
 const char* ShotsFolder = nullptr;  // STARTUP_BENCH_SHOTS: save what was detected, once each
 std::set<std::string> Shot;
@@ -209,17 +91,17 @@ Outcome RunOnce(Program& program) {
     std::this_thread::sleep_for(5ms);
   }
   const auto start = Clock::now();
-  auto env = program.env;
-  env.emplace_back("DISPLAY", TheScreen->Name());
-  const pid_t pid = Spawn({program.path}, program.folder, env);
+  auto options = zalmo::xscreen::AsAPlayer(TheScreen->Name(), program.folder);
+  options.set.insert(options.set.end(), program.env.begin(), program.env.end());
+  Process process;
+  process.Start({program.path}, options);
   std::optional<Clock::time_point> shown;
   while (Clock::now() - start < FirstPictureLimit) {
     if (Shows(program.firstPicture)) {
       shown = Clock::now();
       break;
     }
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
+    if (!process.Running()) {
       outcome.error = std::string(program.name) + " ended before its first picture";
       return outcome;
     }
@@ -227,11 +109,13 @@ Outcome RunOnce(Program& program) {
   }
   if (shown) {
     if (ShotsFolder && Shot.insert(program.name).second) {
-      TheScreen->Save(fs::path(ShotsFolder) / (std::string(program.name) + ".ppm"));
+      SavePpm(TheScreen->Grab(0, 0, 800, 600),
+              fs::path(ShotsFolder) / (std::string(program.name) + ".ppm"));
     }
     std::this_thread::sleep_until(*shown + Settle);
   }
-  const std::optional<rusage> usage = End(pid);
+  process.Stop();
+  const std::optional<rusage> usage = process.Usage();
   if (!shown) {
     outcome.error = std::string(program.name) + " showed no first picture in time";
   } else if (!usage) {
@@ -300,7 +184,7 @@ int main(int argc, char** argv) {
   ShotsFolder = std::getenv("STARTUP_BENCH_SHOTS");
   const fs::path quiet = StartFolder("quiet", false);
   const fs::path music = StartFolder("music", true);
-  const unsigned long panel1 = 0x020055, gridLine = 0x651463, empty = 0x148C3C;
+  const std::uint32_t panel1 = 0xFF020055, gridLine = 0xFF651463, empty = 0xFF148C3C;
   // The layout's (523, 182) is the back corner of the frame grid: the well view's (250, 173).
   Programs = {
       {"empty_window", ZALMO_EMPTY_WINDOW, quiet, {{523, 182, empty}, {0, 0, empty}}, {}},
@@ -316,7 +200,8 @@ int main(int argc, char** argv) {
 
   int result = 1;
   try {
-    XvfbScreen screen;
+    XServer screen("800x600", {"-br"});
+    if (!screen.Started()) throw std::runtime_error("Xvfb did not start or takes no connection");
     TheScreen = &screen;
     SideBySideReporter reporter;
     const auto under = [](double goal) { return [goal](double r) { return r < goal; }; };

@@ -89,10 +89,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   static bool WaitUntil(const std::function<bool()>& done, Clock::duration limit) {
-    for (const auto until = Clock::now() + limit;; std::this_thread::sleep_for(20ms)) {
-      if (done()) return true;
-      if (Clock::now() > until) return false;
-    }
+    return xscreen::WaitFor(done, limit, 20ms);
   }
 
   // The well on the screen is the model's, with the falling piece in one of its candidate

@@ -1,8 +1,8 @@
 # Keys and saved games on a real screen: the picture checked against our own drawing.
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 add_executable(keys_e2e_test keys_e2e_test.cpp)
-target_link_libraries(keys_e2e_test PRIVATE zalmo_game zalmo_render Qt6::Gui GTest::gtest
-                                            GTest::gtest_main)
+target_link_libraries(keys_e2e_test PRIVATE zalmo_xscreen zalmo_game zalmo_render Qt6::Gui
+                                            GTest::gtest GTest::gtest_main)
 target_compile_definitions(keys_e2e_test PRIVATE
   ZALMO_PROGRAM="$<TARGET_FILE:zalmo>"
   ZALMO_GRAB="$<TARGET_FILE:zalmo_screen_grab>"

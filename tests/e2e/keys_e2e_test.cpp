@@ -8,16 +8,21 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "game/game.h"
 #include "game/random.h"
 #include "game/record.h"
-#include "keys_e2e_support.h"
 #include "render/canvas.h"
 #include "render/well.h"
+#include "xscreen.h"
 
 namespace zalmo::e2e {
 namespace {
+
+using namespace xscreen;
+
+constexpr auto Poll = 50ms;  // between looks at the screen
 
 // Where the well view and two buttons sit on an 800 x 600 screen.
 constexpr int WellLeft = 273, WellTop = 9;
@@ -34,13 +39,9 @@ TBlock Bar() {
 
 // A start-up folder: music off, an interval so long that only keys move the piece, the bar
 // five times, an empty save folder.
-class StartFolder {
+class StartFolder : public ScratchFolder {
  public:
-  StartFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zalmo-keys-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-    std::filesystem::create_directories(path_ / "Data/Sys");
-    std::filesystem::create_directories(path_ / "Data/Save");
+  StartFolder() : ScratchFolder("zalmo-keys", {"Data/Sys", "Data/Save"}) {
     Write("Data/Sys/Opt.zdt", std::string{'\0', '\0', '\xFF', '\xFF'});
     std::string pieces;
     for (int shape = 0; shape < 5; ++shape) {
@@ -49,17 +50,6 @@ class StartFolder {
     }
     Write("Data/Sys/blocks.dat", pieces);
   }
-  ~StartFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-  }
-  std::filesystem::path path_;
 };
 
 QImage Drawn(const TPole& pole) {
@@ -129,9 +119,7 @@ class KeysOnScreenTest : public ::testing::Test {
     server_.emplace("800x600");
     ASSERT_TRUE(server_->Started()) << "Xvfb did not start";
     // As a player starts it: from the folder that holds Data, with nothing but a display.
-    program_.Start({ZALMO_PROGRAM}, folder_.Path(), server_->Env(),
-                   {"QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",
-                    "QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"});
+    program_.Start({ZALMO_PROGRAM}, AsAPlayer(server_->Name(), folder_.Path()));
     TPole empty;
     MakeFreshPole(empty);
     ASSERT_TRUE(Shows({empty}, 30s)) << "the empty well never appeared";
@@ -143,8 +131,14 @@ class KeysOnScreenTest : public ::testing::Test {
     program_.Stop();
   }
 
+  // A picture of the whole screen, taken by the grab tool.
+  QImage Grab(const std::filesystem::path& file) {
+    GrabToFile(ZALMO_GRAB, server_->Name(), file);
+    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+  }
+
   QImage Well() {
-    const QImage screen = Grab(ZALMO_GRAB, server_->Display(), folder_.Path() / "screen.png");
+    const QImage screen = Grab(folder_.Path() / "screen.png");
     if (screen.isNull()) return {};
     return screen.copy(WellLeft, WellTop, render::PoleBitmapWidth, render::PoleBitmapHeight);
   }
@@ -160,24 +154,24 @@ class KeysOnScreenTest : public ::testing::Test {
             if (well == picture) return true;
           return false;
         },
-        limit);
+        limit, Poll);
   }
 
   bool Xdo(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunTool(argv, server_->Env());
+    return RunTool(argv, {.set = server_->Env()});
   }
 
   // How many windows with a title matching `pattern` are shown.
   int VisibleWindows(const std::string& pattern) {
     const std::filesystem::path list = folder_.Path() / "windows.txt";
-    Child search;
+    Process search;
     search.Start(
         {"sh", "-c",
          "xdotool search --onlyvisible --name '" + pattern + "' > '" + list.string() + "'"},
-        {}, server_->Env());
-    if (!search.Wait(10s)) return -1;
+        {.set = server_->Env()});
+    if (!search.WaitForExit(10s)) return -1;
     std::ifstream in(list);
     int lines = 0;
     for (std::string line; std::getline(in, line);) lines += line.empty() ? 0 : 1;
@@ -207,12 +201,12 @@ class KeysOnScreenTest : public ::testing::Test {
 
   void Shot(const std::string& name) {
     std::filesystem::create_directories(ZALMO_E2E_SHOTS);
-    Grab(ZALMO_GRAB, server_->Display(), std::filesystem::path(ZALMO_E2E_SHOTS) / name);
+    Grab(std::filesystem::path(ZALMO_E2E_SHOTS) / name);
   }
 
   StartFolder folder_;
   std::optional<XServer> server_;
-  Child program_;
+  Process program_;
   Model model_;
 };
 
@@ -221,9 +215,10 @@ TEST_F(KeysOnScreenTest, KeysMoveTurnAndDropThePieceWhereTheRulesPutIt) {
   // The pause box has the keyboard while it shows; after it the main window has it again,
   // though no window manager gives it back.
   ASSERT_TRUE(Xdo({"mousemove", std::to_string(LoadX), std::to_string(PauseY), "click", "1"}));
-  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 2; }, 10s)) << "no pause box";
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 2; }, 10s, Poll)) << "no pause box";
   ASSERT_TRUE(Xdo({"key", "Return"}));
-  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 1; }, 10s)) << "the box stayed";
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 1; }, 10s, Poll))
+      << "the box stayed";
   Key("Up", Key::Up);
   Key("Right", Key::Right);
   Key("Right", Key::Right);
@@ -256,10 +251,10 @@ TEST_F(KeysOnScreenTest, KeysMoveTurnAndDropThePieceWhereTheRulesPutIt) {
 
   // Under a Russian layout the key in Q's place still turns the piece.
   if (OnPath("setxkbmap")) {
-    ASSERT_TRUE(RunTool({"setxkbmap", "-layout", "ru"}, server_->Env()));
+    ASSERT_TRUE(RunTool({"setxkbmap", "-layout", "ru"}, {.set = server_->Env()}));
     Key("Cyrillic_shorti", Key::Q);
     Key("Cyrillic_tse", Key::W);
-    ASSERT_TRUE(RunTool({"setxkbmap", "-layout", "us"}, server_->Env()));
+    ASSERT_TRUE(RunTool({"setxkbmap", "-layout", "us"}, {.set = server_->Env()}));
   }
   EXPECT_TRUE(program_.Running());
 }
@@ -284,14 +279,14 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
       [&] {
         return Xdo({"search", "--onlyvisible", "--name", "Сохранить игру"});
       },
-      10s))
+      10s, Poll))
       << "no save dialog";
   Shot("save-dialog.png");
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "e2e"}));
   ASSERT_TRUE(Xdo({"key", "Return"}));
   const std::filesystem::path file = folder_.Path() / "Data/Save/e2e.zlm";
   std::optional<TGameState> saved;
-  ASSERT_TRUE(WaitFor([&] { return (saved = ReadSaved(file)).has_value(); }, 10s))
+  ASSERT_TRUE(WaitFor([&] { return (saved = ReadSaved(file)).has_value(); }, 10s, Poll))
       << "nothing saved";
   EXPECT_EQ(saved->BlockX, model_.Game().S.BlockX);
   EXPECT_EQ(saved->BlockY, model_.Game().S.BlockY);
@@ -310,7 +305,7 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
       [&] {
         return Xdo({"search", "--onlyvisible", "--name", "Загрузить игру"});
       },
-      10s))
+      10s, Poll))
       << "no open dialog";
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "e2e.zlm"}));
   ASSERT_TRUE(Xdo({"key", "Return"}));
@@ -328,13 +323,14 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
       [&] {
         return Xdo({"search", "--onlyvisible", "--name", "Загрузить игру"});
       },
-      10s));
+      10s, Poll));
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "missing.zlm"}));
   ASSERT_TRUE(Xdo({"key", "Return"}));
-  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 2; }, 10s)) << "no error box";
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 2; }, 10s, Poll)) << "no error box";
   Shot("load-error.png");
   ASSERT_TRUE(Xdo({"key", "Return"}));
-  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 1; }, 10s)) << "the box stayed";
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 1; }, 10s, Poll))
+      << "the box stayed";
   EXPECT_TRUE(Shows({loaded.Game().S.Pole})) << "the game after the failed load";
   loaded.Down(Key::Up);
   ASSERT_TRUE(Xdo({"key", "Up"}));

@@ -1,0 +1,323 @@
+#include "xscreen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace zalmo::xscreen {
+
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::stringstream folders(path);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+StartOptions AsAPlayer(const std::string& display, const std::filesystem::path& folder,
+                       const std::filesystem::path& output) {
+  return {.folder = folder,
+          .set = {{"DISPLAY", display}},
+          .unset = {"QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",
+                    "QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                    "SESSION_MANAGER"},
+          .output = output};
+}
+
+// --- processes ---
+
+void Process::Start(const std::vector<std::string>& argv, const StartOptions& options) {
+  Stop();
+  status_.reset();
+  usage_.reset();
+  pid_ = fork();
+  if (pid_ > 0) {
+    // Both sides set the group, so a Stop right after the fork already reaches it.
+    setpgid(pid_, pid_);
+    return;
+  }
+  if (pid_ < 0) return;
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(126);
+  for (const std::string& name : options.unset) unsetenv(name.c_str());
+  for (const auto& [name, value] : options.set) setenv(name.c_str(), value.c_str(), 1);
+  const int out = options.output.empty()
+                      ? open("/dev/null", O_WRONLY)
+                      : open(options.output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  dup2(out, STDOUT_FILENO);
+  dup2(out, STDERR_FILENO);
+  for (int fd = 3; fd < 256; ++fd) {
+    if (fd != options.keepFd) close(fd);
+  }
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+void Process::Ended(int status, const rusage& usage) {
+  pid_ = -1;
+  status_ = status;
+  usage_ = usage;
+}
+
+bool Process::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+    // The leader is gone; whatever it left in its group goes too.
+    kill(-pid_, SIGKILL);
+    Ended(status, usage);
+    return false;
+  }
+  return true;
+}
+
+bool Process::WaitForExit(Clock::duration limit) {
+  for (const auto until = Clock::now() + limit; Running();) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+void Process::Stop() {
+  if (!Running()) return;
+  kill(-pid_, SIGTERM);
+  if (WaitForExit(3s)) return;
+  kill(-pid_, SIGKILL);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid_, &status, 0, &usage) == pid_) {
+    Ended(status, usage);
+  } else {
+    pid_ = -1;
+  }
+}
+
+bool RunTool(const std::vector<std::string>& argv, const StartOptions& options,
+             Clock::duration limit) {
+  Process process;
+  process.Start(argv, options);
+  if (!process.WaitForExit(limit)) return false;
+  const std::optional<int> status = process.ExitStatus();
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+bool WaitFor(const std::function<bool()>& done, Clock::duration limit, Clock::duration pause) {
+  for (const auto until = Clock::now() + limit;; std::this_thread::sleep_for(pause)) {
+    if (done()) return true;
+    if (Clock::now() > until) return false;
+  }
+}
+
+// --- pictures ---
+
+void SavePpm(const Shot& shot, const std::filesystem::path& file) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << shot.width << ' ' << shot.height << "\n255\n";
+  for (std::uint32_t p : shot.pixels) {
+    out.put(static_cast<char>(p >> 16)).put(static_cast<char>(p >> 8)).put(static_cast<char>(p));
+  }
+}
+
+bool GrabToFile(const std::string& tool, const std::string& display,
+                const std::filesystem::path& file, Clock::duration limit) {
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  // The tool picks its platform itself.
+  Process grab;
+  grab.Start({tool, display, file.string()}, {.unset = {"QT_QPA_PLATFORM"}});
+  grab.WaitForExit(limit);
+  grab.Stop();
+  return std::filesystem::exists(file, ignored);
+}
+
+// --- the X server ---
+
+namespace {
+
+Display* Dpy(void* display) { return static_cast<Display*>(display); }
+
+// Windows come and go while the caller looks at them: a window gone between listing and asking
+// is no error of the caller's. Xlib's default handler would end the process.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+std::string TitleOf(Display* display, ::Window window) {
+  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+}  // namespace
+
+XServer::XServer(const std::string& size, const std::vector<std::string>& extraArgs) {
+  if (!OnPath("Xvfb")) return;
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                   size + "x24", "-nolisten", "tcp"};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  xvfb_.Start(argv, {.keepFd = fds[1]});
+  close(fds[1]);
+  // Xvfb writes its display number once it takes connections.
+  std::string number;
+  pollfd wait{fds[0], POLLIN, 0};
+  for (auto until = Clock::now() + 15s;
+       Clock::now() < until && number.find('\n') == std::string::npos;) {
+    if (poll(&wait, 1, 200) <= 0) continue;
+    char chunk[16];
+    const ssize_t got = read(fds[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    number.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(fds[0]);
+  const std::size_t end = number.find('\n');
+  if (end == std::string::npos || end == 0) {
+    xvfb_.Stop();
+    return;
+  }
+  char display[24];
+  std::snprintf(display, sizeof display, ":%d", std::atoi(number.c_str()));
+  name_ = display;
+  display_ = XOpenDisplay(name_.c_str());
+  if (!display_) {
+    xvfb_.Stop();
+    return;
+  }
+  XSetErrorHandler(IgnoreXErrors);
+}
+
+XServer::~XServer() {
+  if (display_) XCloseDisplay(Dpy(display_));
+  xvfb_.Stop();
+}
+
+Shot XServer::Grab(int x, int y, int width, int height) {
+  Shot shot{width, height, {}};
+  Display* display = Dpy(display_);
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return Shot{};
+  shot.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) {
+      shot.pixels[static_cast<std::size_t>(row * width + col)] =
+          static_cast<std::uint32_t>(XGetPixel(image, col, row) & 0xFFFFFF) | 0xFF000000u;
+    }
+  }
+  XDestroyImage(image);
+  return shot;
+}
+
+std::uint32_t XServer::Pixel(int x, int y) {
+  Display* display = Dpy(display_);
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF) | 0xFF000000u;
+  XDestroyImage(image);
+  return pixel;
+}
+
+std::string XServer::FocusTitle() {
+  Display* display = Dpy(display_);
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  // The focus may rest on an inner window: the title is on its top-level ancestor.
+  for (::Window w = focus; w != None && w != PointerRoot;) {
+    const std::string title = TitleOf(display, w);
+    if (!title.empty()) return title;
+    ::Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, w, &root, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    if (parent == root) break;
+    w = parent;
+  }
+  return {};
+}
+
+std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {
+  std::vector<Window> found;
+  Display* display = Dpy(display_);
+  ::Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return found;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+    if (attributes.map_state != IsViewable) continue;
+    if (TitleOf(display, children[i]) != title) continue;
+    found.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// --- start-up folders ---
+
+ScratchFolder::ScratchFolder(const std::string& prefix,
+                             const std::vector<std::filesystem::path>& folders) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+  path_ = pattern;
+  for (const auto& folder : folders) std::filesystem::create_directories(path_ / folder);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchFolder::Write(const std::filesystem::path& relative, std::string_view bytes) const {
+  const std::filesystem::path file = path_ / relative;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ScratchFolder::Read(const std::filesystem::path& relative) const {
+  std::ifstream in(path_ / relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace zalmo::xscreen

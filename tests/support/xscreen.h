@@ -1,0 +1,135 @@
+// The real program on an X server of the caller's own: processes that are always ended, an
+// Xvfb on a display number it picks itself, bounded waits, and pictures read back from the
+// screen. Used by the real-screen tests and the start-up bench.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zalmo::xscreen {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+bool OnPath(const std::string& name);
+
+struct StartOptions {
+  std::filesystem::path folder = {};  // working folder; empty: the caller's
+  Environment set = {};
+  std::vector<std::string> unset = {};
+  std::filesystem::path output = {};  // stdout and stderr; empty: discarded
+  int keepFd = -1;                    // a descriptor the child keeps open
+};
+
+// A program as a player starts it: from `folder`, with nothing but a display (no D-Bus
+// session, no desktop settings).
+StartOptions AsAPlayer(const std::string& display, const std::filesystem::path& folder,
+                       const std::filesystem::path& output = {});
+
+// A child process in a process group of its own. The group is ended on every path: by Stop,
+// by the destructor, and by the kernel if the caller itself dies.
+class Process {
+ public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() { Stop(); }
+
+  void Start(const std::vector<std::string>& argv, const StartOptions& options = {});
+  bool Running();
+  // Once the process has ended: its exit status, and what the leader used.
+  std::optional<int> ExitStatus() const { return status_; }
+  std::optional<rusage> Usage() const { return usage_; }
+  // Waits at most `limit` for the process to end by itself.
+  bool WaitForExit(Clock::duration limit);
+  // SIGTERM to the group, SIGKILL after a bounded wait.
+  void Stop();
+
+ private:
+  void Ended(int status, const rusage& usage);
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::optional<rusage> usage_;
+};
+
+// Runs a command to its end, for at most `limit`; true when it exited with 0.
+bool RunTool(const std::vector<std::string>& argv, const StartOptions& options = {},
+             Clock::duration limit = 10s);
+
+// Asks `done` every `pause` until it holds, and once more when the time is up.
+bool WaitFor(const std::function<bool()>& done, Clock::duration limit, Clock::duration pause);
+
+// A picture of part of the screen: 0xFFRRGGBB, rows top to bottom.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// Saves a picture as PPM (any image viewer opens it).
+void SavePpm(const Shot& shot, const std::filesystem::path& file);
+
+// An Xvfb of `size` ("800x600") x 24 on a display number it picks itself, so it never meets
+// another one, and a connection to it.
+class XServer {
+ public:
+  explicit XServer(const std::string& size = "800x600",
+                   const std::vector<std::string>& extraArgs = {});
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  bool Started() const { return display_ != nullptr; }
+  const std::string& Name() const { return name_; }
+  Environment Env() const { return {{"DISPLAY", name_}}; }
+
+  Shot Grab(int x, int y, int width, int height);
+  // One pixel, 0xFFRRGGBB; 0 when it cannot be read.
+  std::uint32_t Pixel(int x, int y);
+  // The title of the window that has the keyboard focus ("" when none).
+  std::string FocusTitle();
+  // Visible top-level windows with this title: their position and size.
+  struct Window {
+    int x, y, width, height;
+  };
+  std::vector<Window> WindowsTitled(const std::string& title);
+
+ private:
+  Process xvfb_;
+  std::string name_;
+  void* display_ = nullptr;  // Display*
+};
+
+// A picture of the whole screen saved by a grab tool (`tool DISPLAY FILE`) run as a process of
+// its own; true once the tool has ended and the file is there.
+bool GrabToFile(const std::string& tool, const std::string& display,
+                const std::filesystem::path& file, Clock::duration limit = 10s);
+
+// A start-up folder of the caller's own in the temporary folder, removed at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder(const std::string& prefix, const std::vector<std::filesystem::path>& folders);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  void Write(const std::filesystem::path& relative, std::string_view bytes) const;
+  std::string Read(const std::filesystem::path& relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace zalmo::xscreen
