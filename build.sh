@@ -10,7 +10,7 @@ mode=${1:-play}
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
   libfluidsynth-dev timgm6mb-soundfont
   fonts-liberation fonts-dejavu-core fonts-sjfonts
 )

@@ -1,8 +1,11 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include "ui/messages.h"
 
@@ -22,6 +25,16 @@ void InstallFontSubstitutes() {
                              {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 }
 
+bool InstallQtTranslation(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
 void SetUpApplication(QApplication& app) {
   QApplication::setApplicationName(QString::fromLatin1(AppTitle));
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
@@ -30,6 +43,8 @@ void SetUpApplication(QApplication& app) {
   }
   InstallFontSubstitutes();
   QApplication::setFont(FormFont());
+  // Without Qt's translations (package qt6-translations-l10n) its dialogs stay in English.
+  InstallQtTranslation(app);
   app.setQuitOnLastWindowClosed(true);
 }
 

@@ -16,8 +16,12 @@ QFont FormFont();
 // The design's Windows font families mapped to fonts of this machine.
 void InstallFontSubstitutes();
 
+// Qt's own texts (the file dialogs above all) in Russian, like the rest of the game; false
+// where Qt's translations (package qt6-translations-l10n) are not installed.
+bool InstallQtTranslation(QApplication& app);
+
 // Title "Zalmo", the Fusion style with its own palette (the look does not depend on a desktop
-// theme), the font substitutes and the windows' font.
+// theme), the font substitutes, the windows' font and Qt's Russian texts.
 void SetUpApplication(QApplication& app);
 
 }  // namespace zalmo::ui

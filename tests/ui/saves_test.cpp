@@ -1,8 +1,13 @@
 // Saved games through the Load and Save buttons: dialogs replaced by a script, real files in
 // the start-up folder, the labels, the fall timer around the dialog and after a failure.
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -484,6 +489,8 @@ TEST_P(RealDialogTest, OffersSavedGamesInTheFolderAndAddsTheSuffix) {
   QString caption;
   bool nonNative = false;
   bool confirmsOverwrite = true;
+  QString acceptText;
+  QString nameLabel;
   QTimer::singleShot(0, [&] {
     seen = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!seen) return;
@@ -493,6 +500,12 @@ TEST_P(RealDialogTest, OffersSavedGamesInTheFolderAndAddsTheSuffix) {
     caption = seen->windowTitle();
     nonNative = seen->testOption(QFileDialog::DontUseNativeDialog);
     confirmsOverwrite = !seen->testOption(QFileDialog::DontConfirmOverwrite);
+    if (auto* box = seen->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+      if (QPushButton* accept = box->button(c.save ? QDialogButtonBox::Save : QDialogButtonBox::Open))
+        acceptText = accept->text().remove(QLatin1Char('&'));
+    }
+    if (auto* label = seen->findChild<QLabel*>(QStringLiteral("fileNameLabel")))
+      nameLabel = label->text().remove(QLatin1Char('&'));
     auto* name = seen->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (c.typed && name) {
       // As a player does: type the name, press Return.
@@ -512,6 +525,12 @@ TEST_P(RealDialogTest, OffersSavedGamesInTheFolderAndAddsTheSuffix) {
   EXPECT_EQ(shownFolder, QDir(start).absolutePath());
   EXPECT_TRUE(nonNative);
   EXPECT_EQ(caption, c.save ? "Сохранить игру" : "Загрузить игру");
+  // Qt's own words in the dialog speak Russian too, where Qt's translations are installed.
+  if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                    QStringLiteral("/qtbase_ru.qm"))) {
+    EXPECT_EQ(acceptText, c.save ? "Сохранить" : "Открыть");
+    EXPECT_EQ(nameLabel, "Имя файла:");
+  }
   if (c.save) {
     EXPECT_FALSE(confirmsOverwrite);
   }
