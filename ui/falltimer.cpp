@@ -16,15 +16,14 @@ void TickSchedule::Start(std::int64_t nowNs, std::int64_t intervalNs) {
   next_ = nowNs + interval_;
 }
 
-int TickSchedule::TakeDue(std::int64_t nowNs) {
-  if (nowNs < next_) return 0;
-  const std::int64_t late = (nowNs - next_) / interval_;  // ticks due beyond the first
-  if (late >= MaxCatchUp) {
+bool TickSchedule::TakeOne(std::int64_t nowNs) {
+  if (nowNs < next_) return false;
+  if ((nowNs - next_) / interval_ >= MaxCatchUp) {
     next_ = nowNs + interval_;  // a stall: one tick now, the pace again from here
-    return 1;
+  } else {
+    next_ += interval_;
   }
-  next_ += (late + 1) * interval_;
-  return static_cast<int>(late + 1);
+  return true;
 }
 
 FallTimer::FallTimer(QObject* parent, Clock clock) : QObject(parent), clock_(std::move(clock)) {
@@ -70,7 +69,9 @@ void FallTimer::Arm() { timer_.start(RemainingTime()); }
 void FallTimer::Fire() {
   if (!enabled_) return;
   const unsigned generation = generation_;
-  for (int due = schedule_.TakeDue(Now()); due > 0; --due) {
+  // One tick at a time against the clock: a handler that took long (a message box) turns the
+  // rest of a late burst into a stall instead of a row of stale ticks.
+  for (int served = 0; served < TickSchedule::MaxCatchUp && schedule_.TakeOne(Now()); ++served) {
     emit Tick();
     // The game may stop the timer (a side window, the end of a game) or restart it.
     if (!enabled_ || generation_ != generation) return;

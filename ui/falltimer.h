@@ -18,8 +18,9 @@ class TickSchedule {
   static constexpr int MaxCatchUp = 10;  // ten ticks make a fall step
 
   void Start(std::int64_t nowNs, std::int64_t intervalNs);
-  // The ticks due by now (0 .. MaxCatchUp), taken off the schedule.
-  int TakeDue(std::int64_t nowNs);
+  // Takes the next tick off the schedule if it is due by now. More than MaxCatchUp due is a
+  // stall: one tick, and the pace again from now.
+  bool TakeOne(std::int64_t nowNs);
   std::int64_t NextDueNs() const { return next_; }
 
  private:

@@ -38,7 +38,9 @@ TEST(TickScheduleTest, TicksFallDueOnTheClockAndALongStallIsNotMadeUp) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.At);
-    EXPECT_EQ(schedule.TakeDue(step.At * Ms), step.Due);
+    int due = 0;
+    while (due <= TickSchedule::MaxCatchUp && schedule.TakeOne(step.At * Ms)) ++due;
+    EXPECT_EQ(due, step.Due);
     EXPECT_EQ(schedule.NextDueNs(), step.NextDue * Ms);
   }
 }
@@ -78,6 +80,24 @@ TEST(FallTimerTest, TicksServedLateAreMadeUpAtOnce) {
   clock.Now = 50 * Ms;
   ASSERT_TRUE(WaitForTicks(ticks, 5));
   EXPECT_EQ(timer.RemainingTime(), 10);
+}
+
+// A handler that keeps the loop away long (a message box shown from a tick) does not leave a
+// row of stale ticks behind it: the rest of the burst becomes one tick, and the pace again.
+TEST(FallTimerTest, ALongHandlerTurnsTheRestOfABurstIntoAStall) {
+  FakeClock clock;
+  FallTimer timer(nullptr, clock.Get());
+  timer.SetInterval(10);
+  QObject::connect(&timer, &FallTimer::Tick, [&] {
+    if (clock.Now == 45 * Ms) clock.Now = 545 * Ms;  // the first of four due ticks: a box
+  });
+  QSignalSpy ticks(&timer, &FallTimer::Tick);
+  timer.SetEnabled(true);
+  clock.Now = 45 * Ms;
+  ASSERT_TRUE(WaitForTicks(ticks, 2));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(ticks.count(), 2);
+  EXPECT_EQ(timer.RemainingTime(), 10);  // from 545 on
 }
 
 // The game stops the timer from a tick (a side window, the end of a game): the ticks still due
