@@ -12,7 +12,6 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "game/game.h"
@@ -135,6 +134,10 @@ int main(int argc, char** argv) {
   std::printf("games %ld, draws %lld, layers cleared %lld\n", games, draws, layers);
   std::printf("after %ld games: heap %lld B, RSS %ld KiB; at end: heap %lld B, RSS %ld KiB\n",
               Baseline, heapBase, residentBase, heapEnd, residentEnd);
+  if (residentBase < 0 || residentEnd < 0) {
+    std::fprintf(stderr, "cannot read the resident size from /proc/self/statm\n");
+    return 2;
+  }
   const bool heapGrew = heapEnd != heapBase;
   const bool residentGrew = residentEnd > residentBase + ResidentSlackKiB;
   if (heapGrew || residentGrew) {
