@@ -18,7 +18,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -160,20 +159,16 @@ void BM_BareTimerPace(benchmark::State& state) {
 }
 
 // Arguments: the timer interval in ms and the fall steps counted.
-BENCHMARK(BM_FallPace)
-    ->Args({1, 100})
-    ->Args({5, 40})
-    ->Args({10, 20})
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareTimerPace)
-    ->Args({1, 100})
-    ->Args({5, 40})
-    ->Args({10, 20})
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+void Paces(benchmark::internal::Benchmark* b) {
+  b->Args({1, 100})
+      ->Args({5, 40})
+      ->Args({10, 20})
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_FallPace)->Apply(Paces);
+BENCHMARK(BM_BareTimerPace)->Apply(Paces);
 
 }  // namespace
 
@@ -184,14 +179,9 @@ int main(int argc, char** argv) {
   bench::QuietBoxes boxes;
   bench::StartFolder folder(1, Cube);
   ui::TMain window;
-  ui::Main = &window;
   Window = &window;
-  window.ShowOnScreen();
+  if (!bench::StartMainWindow(window, boxes, "fall_bench")) return 1;
   window.Timer1->SetEnabled(false);  // each run starts it afresh
-  if (boxes.Shown != 0 || !window.State().Playing) {
-    std::fprintf(stderr, "fall_bench: the game did not start\n");
-    return 1;
-  }
   bench::SideBySideReporter reporter;
   const auto within2 = [](double r) { return r >= 0.98 && r <= 1.02; };
   for (const char* args : {"/1/100", "/5/40", "/10/20"}) {

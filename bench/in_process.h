@@ -83,6 +83,19 @@ inline TBlock Shape(std::initializer_list<std::array<int, 3>> cells) {
   return shape;
 }
 
+// Shows the real main window as the program does (after the caller's QApplication and
+// StartFolder) and lets it settle; false, said on stderr, when the game did not start.
+inline bool StartMainWindow(ui::TMain& window, const QuietBoxes& boxes, const char* bench) {
+  ui::Main = &window;
+  window.ShowOnScreen();
+  QCoreApplication::processEvents();
+  if (boxes.Shown != 0 || !window.State().Playing) {
+    std::fprintf(stderr, "%s: the game did not start\n", bench);
+    return false;
+  }
+  return true;
+}
+
 // Cell colours that vary from cube to cube, as in a long game.
 inline std::uint8_t ColourOf(int x, int y, int z) {
   return static_cast<std::uint8_t>(1 + (x + 2 * y + 3 * z) % ColorCount);

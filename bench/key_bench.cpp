@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -109,7 +108,7 @@ void BM_KeyToPicture(benchmark::State& state) {
     const KeyPress& k = Walk[n++ % std::size(Walk)];
     QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, k.scanCode, k.keySym, 0);
     QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, k.scanCode, k.keySym, 0);
-    before = Window->OutPole->Image().copy();  // not shared: the press must not pay a detach
+    before = Window->OutPole->Image();  // a copy of its own, taken before the clock starts
     const qint64 cpu = CpuNow();
     clock.start();
     QCoreApplication::sendEvent(Window, &press);
@@ -175,14 +174,8 @@ int main(int argc, char** argv) {
   bench::QuietBoxes boxes;
   bench::StartFolder folder(100, Square);
   ui::TMain window;
-  ui::Main = &window;
   Window = &window;
-  window.ShowOnScreen();
-  QCoreApplication::processEvents();
-  if (boxes.Shown != 0 || !window.State().Playing) {
-    std::fprintf(stderr, "key_bench: the game did not start\n");
-    return 1;
-  }
+  if (!bench::StartMainWindow(window, boxes, "key_bench")) return 1;
   bench::SideBySideReporter reporter;
   reporter.Add({"key to picture, p99 (us)", "BM_KeyToPicture", "", "p99_us", "< 1000",
                 [](double us) { return us < 1000; }});

@@ -148,22 +148,14 @@ void BM_Start(benchmark::State& state, std::size_t which) {
   state.counters["cpu_ms"] = cpu;
 }
 
-BENCHMARK_CAPTURE(BM_Start, EmptyWindow, 0)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Start, Zalmo, 1)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Start, ZalmoMusic, 2)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Start, EmptyWindowFluidSynth, 3)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// One start a run, timed by the bench itself.
+void OneStart(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_Start, EmptyWindow, 0)->Apply(OneStart);
+BENCHMARK_CAPTURE(BM_Start, Zalmo, 1)->Apply(OneStart);
+BENCHMARK_CAPTURE(BM_Start, ZalmoMusic, 2)->Apply(OneStart);
+BENCHMARK_CAPTURE(BM_Start, EmptyWindowFluidSynth, 3)->Apply(OneStart);
 
 // A start-up folder: the delivered data with the given settings.
 fs::path StartFolder(const std::string& tag, bool music) {

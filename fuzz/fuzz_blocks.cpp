@@ -19,16 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static render::Canvas canvas(back);
 
   const auto path = fuzz::PutFile("blocks.dat", {data, size});
-  TBlockLibrary library;
-  try {
-    library = LoadBlockLibrary(path);
-  } catch (const FileError& e) {
-    // Only a short file is refused, and the message names it.
-    FUZZ_CHECK(size < LibrarySize);
-    FUZZ_CHECK(std::string(e.what()).find(path.string()) != std::string::npos);
-    return 0;
-  }
-  FUZZ_CHECK(size >= LibrarySize);
+  const auto loaded = fuzz::LoadChecked(path, size, LibrarySize, LoadBlockLibrary);
+  if (!loaded) return 0;
+  const TBlockLibrary& library = *loaded;
   FUZZ_CHECK(std::memcmp(WriteBlockLibrary(library).data(), data, LibrarySize) == 0);
 
   const std::uint8_t* script = data + LibrarySize;

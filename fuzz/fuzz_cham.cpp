@@ -30,15 +30,9 @@ bool Ordered(const TChamTable& table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto path = fuzz::PutFile("Cham.zdt", {data, size});
-  TChamTable table;
-  try {
-    table = LoadChamTable(path);
-  } catch (const FileError& e) {
-    FUZZ_CHECK(size < ChamTableSize);
-    FUZZ_CHECK(std::string(e.what()).find(path.string()) != std::string::npos);
-    return 0;
-  }
-  FUZZ_CHECK(size >= ChamTableSize);
+  const auto loaded = fuzz::LoadChecked(path, size, ChamTableSize, LoadChamTable);
+  if (!loaded) return 0;
+  const TChamTable& table = *loaded;
   FUZZ_CHECK(std::memcmp(WriteChamTable(table).data(), data, ChamTableSize) == 0);
   for (const TChamEntry& e : table.Entries) {
     const std::string name = e.Name();

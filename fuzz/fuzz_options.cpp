@@ -29,15 +29,9 @@ void SaveAndReadBack(const std::filesystem::path& path, const TOptRecord& record
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto path = fuzz::PutFile("Opt.zdt", {data, size});
-  TOptRecord stored;
-  try {
-    stored = LoadOptions(path);
-  } catch (const FileError& e) {
-    FUZZ_CHECK(size < OptRecordSize);
-    FUZZ_CHECK(std::string(e.what()).find(path.string()) != std::string::npos);
-    return 0;
-  }
-  FUZZ_CHECK(size >= OptRecordSize);
+  const auto loaded = fuzz::LoadChecked(path, size, OptRecordSize, LoadOptions);
+  if (!loaded) return 0;
+  const TOptRecord stored = *loaded;
   FUZZ_CHECK(stored.Music == data[0] && stored.Filler == data[1]);
   FUZZ_CHECK(stored.Interval == (data[2] | (data[3] << 8)));
 

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
 #include <unistd.h>
+
+#include "game/record.h"
 
 namespace zalmo::fuzz {
 
@@ -69,6 +72,23 @@ inline std::filesystem::path PutFile(const char* name, std::span<const std::uint
   out.close();
   FUZZ_CHECK(out.good());
   return path;
+}
+
+// Reads `path` with the game's reader `load`. The readers take a record from the first bytes
+// and refuse only a file shorter than that (`recordSize`), with an error that names the file:
+// both are checked here. Gives nothing for a refused file.
+template <typename Load>
+auto LoadChecked(const std::filesystem::path& path, std::size_t size, std::size_t recordSize,
+                 Load load) -> std::optional<decltype(load(path))> {
+  try {
+    auto loaded = load(path);
+    FUZZ_CHECK(size >= recordSize);
+    return loaded;
+  } catch (const FileError& e) {
+    FUZZ_CHECK(size < recordSize);
+    FUZZ_CHECK(std::string(e.what()).find(path.string()) != std::string::npos);
+    return std::nullopt;
+  }
 }
 
 inline std::string GetFile(const std::filesystem::path& path) {

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
+#include <atomic>
 #include <string>
 
 #include "platform/music.h"
@@ -15,9 +15,7 @@ namespace zalmo::platform {
 
 namespace {
 
-std::mutex loadMutex;
-FluidSynthLibrary library;
-bool loaded = false;
+std::atomic<bool> loaded{false};
 
 }  // namespace
 
@@ -46,17 +44,16 @@ void OpenFluidSynth(const char* soname, FluidSynthLibrary& table) {
 }
 
 const FluidSynthLibrary& LoadFluidSynth() {
-  std::lock_guard lock(loadMutex);
-  if (!loaded) {
-    OpenFluidSynth(ZALMO_FLUIDSYNTH_SONAME, library);
+  // Made once, by the first call that succeeds; a failed one leaves it for the next call.
+  static const FluidSynthLibrary library = [] {
+    FluidSynthLibrary table;
+    OpenFluidSynth(ZALMO_FLUIDSYNTH_SONAME, table);
     loaded = true;
-  }
+    return table;
+  }();
   return library;
 }
 
-bool FluidSynthLoaded() {
-  std::lock_guard lock(loadMutex);
-  return loaded;
-}
+bool FluidSynthLoaded() { return loaded; }
 
 }  // namespace zalmo::platform

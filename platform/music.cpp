@@ -1,14 +1,13 @@
 #include "platform/music.h"
 
-#include "platform/fluidsynth_library.h"
-
-
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
+
+#include "platform/fluidsynth_library.h"
 
 namespace zalmo::platform {
 
@@ -18,7 +17,8 @@ namespace {
 // where the default of some systems is a 148 MB one.
 constexpr const char* SmallSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// Loaded at the first use: only a game that plays music needs the synthesizer.
+// Loaded at the first use (a cheap check afterwards): only a game that plays music needs the
+// synthesizer.
 const FluidSynthLibrary& Fluid() { return LoadFluidSynth(); }
 
 std::string Quoted(const std::filesystem::path& path) {
@@ -118,7 +118,7 @@ class FluidSynthPlayer final : public MusicPlayer {
     Settings settings(Fluid().new_fluid_settings());
     if (!settings) throw MusicError(WithCause("Не удалось запустить синтезатор FluidSynth"));
     Fluid().fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading",
-                          options_.DynamicSampleLoading ? 1 : 0);
+                                  options_.DynamicSampleLoading ? 1 : 0);
     // FluidSynth's own 0.2 leaves a tune of a few voices at -18 dB; this brings it to about -10.
     Fluid().fluid_settings_setnum(settings.get(), "synth.gain", 0.5);
     for (const auto& [name, value] : options_.Settings)

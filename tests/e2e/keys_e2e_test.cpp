@@ -163,6 +163,12 @@ class KeysOnScreenTest : public ::testing::Test {
     return RunTool(argv, {.set = server_->Env()});
   }
 
+  // Clicks the button at (x, the button row) and waits (bounded) for the window it opens.
+  bool ClickAndWaitForWindow(int x, const char* title) {
+    return Xdo({"mousemove", std::to_string(x), std::to_string(ButtonRowY), "click", "1"}) &&
+           WaitFor([&] { return Xdo({"search", "--onlyvisible", "--name", title}); }, 10s, Poll);
+  }
+
   // How many windows with a title matching `pattern` are shown.
   int VisibleWindows(const std::string& pattern) {
     const std::filesystem::path list = folder_.Path() / "windows.txt";
@@ -274,13 +280,7 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
   Key("space", Key::Space);
 
   // Save: the dialog opens in Data/Save; a typed name gets the suffix.
-  ASSERT_TRUE(Xdo({"mousemove", std::to_string(SaveX), std::to_string(ButtonRowY), "click", "1"}));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        return Xdo({"search", "--onlyvisible", "--name", "Сохранить игру"});
-      },
-      10s, Poll))
-      << "no save dialog";
+  ASSERT_TRUE(ClickAndWaitForWindow(SaveX, "Сохранить игру")) << "no save dialog";
   Shot("save-dialog.png");
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "e2e"}));
   ASSERT_TRUE(Xdo({"key", "Return"}));
@@ -300,13 +300,7 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
   ASSERT_NE(model_.Game().S.BlockY, saved->BlockY);
 
   // Load it back through the open dialog.
-  ASSERT_TRUE(Xdo({"mousemove", std::to_string(LoadX), std::to_string(ButtonRowY), "click", "1"}));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        return Xdo({"search", "--onlyvisible", "--name", "Загрузить игру"});
-      },
-      10s, Poll))
-      << "no open dialog";
+  ASSERT_TRUE(ClickAndWaitForWindow(LoadX, "Загрузить игру")) << "no open dialog";
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "e2e.zlm"}));
   ASSERT_TRUE(Xdo({"key", "Return"}));
   EXPECT_TRUE(Shows({saved->Pole}, 10s)) << "the loaded game is not shown";
@@ -318,12 +312,7 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
   EXPECT_TRUE(Shows({loaded.Game().S.Pole})) << "keys after the load";
 
   // A name of no file: the error box, and after it the same game, keys and all.
-  ASSERT_TRUE(Xdo({"mousemove", std::to_string(LoadX), std::to_string(ButtonRowY), "click", "1"}));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        return Xdo({"search", "--onlyvisible", "--name", "Загрузить игру"});
-      },
-      10s, Poll));
+  ASSERT_TRUE(ClickAndWaitForWindow(LoadX, "Загрузить игру"));
   ASSERT_TRUE(Xdo({"type", "--delay", "30", "missing.zlm"}));
   ASSERT_TRUE(Xdo({"key", "Return"}));
   ASSERT_TRUE(WaitFor([&] { return VisibleWindows("^Zalmo$") == 2; }, 10s, Poll)) << "no error box";
