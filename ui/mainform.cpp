@@ -64,6 +64,18 @@ QLabel* MakeLabel(const QString& text, int left, int top, QWidget* parent) {
   return label;
 }
 
+template <typename Window>
+void MakeOnce(Window*& global, std::unique_ptr<Window>& own, SideWindowHost& host) {
+  if (global != nullptr) return;
+  own = std::make_unique<Window>(host);
+  global = own.get();
+}
+
+template <typename Window>
+void ForgetOwn(Window*& global, const std::unique_ptr<Window>& own) {
+  if (own && global == own.get()) global = nullptr;
+}
+
 }  // namespace
 
 TMain::TMain(PlayerFactory makePlayer) : makePlayer_(std::move(makePlayer)) {
@@ -83,7 +95,22 @@ TMain::TMain(PlayerFactory makePlayer) : makePlayer_(std::move(makePlayer)) {
   Guarded([this] { FormCreate(); });
 }
 
-TMain::~TMain() = default;
+TMain::~TMain() {
+  // Our side windows go with us; the pointers to them must not outlive them.
+  ForgetOwn(Help, help_);
+  ForgetOwn(Opt, opt_);
+  ForgetOwn(Cham, cham_);
+  ForgetOwn(PName, pname_);
+  ForgetOwn(Form2, form2_);
+}
+
+void TMain::MakeSideWindows() {
+  MakeOnce(Help, help_, *this);
+  MakeOnce(Opt, opt_, *this);
+  MakeOnce(Cham, cham_, *this);
+  MakeOnce(PName, pname_, *this);
+  MakeOnce(Form2, form2_, *this);
+}
 
 void TMain::BuildLayout() {
   Panel1 = new Panel(Panel1Color, Panel::Bevel::None);
@@ -327,7 +354,7 @@ void TMain::GameOver() {
   game_.Playing = false;
   Timer1->SetEnabled(false);  // before any message: no tick while it shows
   finishedScore_ = game_.S.Score;
-  if (PName == nullptr) throw std::logic_error("the name window was not created");
+  MakeSideWindows();
   ConsultBestResults(*this, *PName, finishedScore_);
 }
 
@@ -342,10 +369,25 @@ void TMain::Timer1Timer() {
 
 void TMain::SpeedButton3Click() { NewGame(); }
 
-void TMain::SpeedButton5Click() { Help->Open(); }
-void TMain::SpeedButton7Click() { Form2->Open(); }
-void TMain::SpeedButton8Click() { Opt->Open(); }
-void TMain::SpeedButton9Click() { Cham->Open(); }
+void TMain::SpeedButton5Click() {
+  MakeSideWindows();
+  Help->Open();
+}
+
+void TMain::SpeedButton7Click() {
+  MakeSideWindows();
+  Form2->Open();
+}
+
+void TMain::SpeedButton8Click() {
+  MakeSideWindows();
+  Opt->Open();
+}
+
+void TMain::SpeedButton9Click() {
+  MakeSideWindows();
+  Cham->Open();
+}
 
 // --- the side-window protocol ---
 

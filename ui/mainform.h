@@ -24,6 +24,12 @@ class QGraphicsView;
 
 namespace zalmo::ui {
 
+class THelp;
+class TOpt;
+class TCham;
+class TPName;
+class TForm2;
+
 class TMain : public QWidget, public SideWindowHost {
   Q_OBJECT
 
@@ -118,11 +124,19 @@ class TMain : public QWidget, public SideWindowHost {
   void ApplyPresentation(int scale, int left, int top);
   void MakeScalingView();
   void TakeKeyboardBack();
+  // The side windows are made the first time one is needed, all five at once: none is seen
+  // at start-up. Windows someone else made (the pointers already set) are used as they are.
+  void MakeSideWindows();
 
   PlayerFactory makePlayer_;
   std::unique_ptr<platform::MusicPlayer> MediaPlayer1;
   QGraphicsScene* scene_ = nullptr;
   QGraphicsView* view_ = nullptr;
+  std::unique_ptr<THelp> help_;
+  std::unique_ptr<TOpt> opt_;
+  std::unique_ptr<TCham> cham_;
+  std::unique_ptr<TPName> pname_;
+  std::unique_ptr<TForm2> form2_;
 
   std::filesystem::path startDir_;
   zalmo::Game game_;

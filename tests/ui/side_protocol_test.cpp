@@ -110,5 +110,60 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Bool()),
     CaseName);
 
+// As the program starts: the main window alone; it makes its side windows when first needed.
+class OnDemandTest : public SideWindowTest, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  void SetUp() override {
+    WriteGoodData();
+    window = std::make_unique<TMain>(RecordingPlayers(music));
+    boxes.Watch = window->Timer1;
+  }
+
+  static std::vector<QWidget*> All() { return {Help, Opt, Cham, PName, Form2}; }
+};
+
+TEST_P(OnDemandTest, FirstOpeningMakesTheWindowsAndTheyGoWithTheMainWindow) {
+  TMain& main = Main();
+  for (QWidget* side : All()) EXPECT_EQ(side, nullptr);
+
+  (main.*GetParam().button)->click();
+  for (QWidget* side : All()) EXPECT_NE(side, nullptr);
+  SideWindow* side = GetParam().window();
+  ASSERT_NE(side, nullptr);
+  EXPECT_TRUE(side->isVisible());
+  EXPECT_FALSE(main.isEnabled());
+  EXPECT_FALSE(main.Timer1->Enabled());
+  CloseWindow(*side, CloseBy::CloseBox);
+  EXPECT_TRUE(main.isEnabled());
+  EXPECT_TRUE(main.Timer1->Enabled());
+
+  // The same windows the second time.
+  const std::vector<QWidget*> made = All();
+  (main.*GetParam().button)->click();
+  EXPECT_EQ(All(), made);
+  EXPECT_TRUE(side->isVisible());
+  CloseWindow(*side, CloseBy::CloseBox);
+
+  window.reset();
+  for (QWidget* gone : All()) EXPECT_EQ(gone, nullptr);
+  EXPECT_TRUE(Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, OnDemandTest, ::testing::ValuesIn(Windows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnDemandTest, GameOverMakesTheNameWindow) {
+  folder.Write("Data/Sys/Cham.zdt", BestResults({{"A", 10}}));
+  EndGameWith(5);
+  ASSERT_NE(PName, nullptr);
+  EXPECT_TRUE(PName->isVisible());
+  EXPECT_FALSE(Main().isEnabled());
+  PName->Button1->click();
+  EXPECT_TRUE(Main().isEnabled());
+  EXPECT_EQ(Main().PlayerName, QStringLiteral("Безымянный"));
+  EXPECT_EQ(Place(ReadBytes(Sys("Cham.zdt")), 2).second, 5);
+  EXPECT_TRUE(Errors().empty());
+}
+
 }  // namespace
 }  // namespace zalmo::ui::test
