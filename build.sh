@@ -11,7 +11,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
-  libfluidsynth-dev libfontconfig-dev timgm6mb-soundfont
+  libfluidsynth-dev timgm6mb-soundfont
   fonts-liberation fonts-dejavu-core fonts-sjfonts
 )
 test_packages=(xvfb xdotool x11-utils xauth libx11-dev clang libclang-rt-14-dev)

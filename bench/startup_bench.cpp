@@ -190,6 +190,14 @@ int main(int argc, char** argv) {
        {{"LD_PRELOAD", "libfluidsynth.so.3"}}},
   };
 
+  // Another build of the game, started side by side with this one: what a change gains.
+  const char* other = std::getenv("STARTUP_BENCH_OTHER");
+  if (other != nullptr) {
+    Programs.push_back({"other", other, quiet, {{523, 182, gridLine}, {0, 0, panel1}}, {}});
+    benchmark::RegisterBenchmark("BM_Start/Other", BM_Start, Programs.size() - 1)
+        ->Apply(OneStart);
+  }
+
   int result = 1;
   try {
     XServer screen("800x600", {"-br"});
@@ -213,6 +221,14 @@ int main(int argc, char** argv) {
                   "BM_Start/EmptyWindow", "cpu_ms", "(libraries alone)", nullptr});
     reporter.Add({"peak memory: empty + FluidSynth / empty", "BM_Start/EmptyWindowFluidSynth",
                   "BM_Start/EmptyWindow", "maxrss_MiB", "(libraries alone)", nullptr});
+    if (other != nullptr) {
+      reporter.Add({"start-up: other build / zalmo", "BM_Start/Other", "BM_Start/Zalmo",
+                    zalmo::bench::RealTime, "(comparison)", nullptr});
+      reporter.Add({"start-up: other build / empty window", "BM_Start/Other",
+                    "BM_Start/EmptyWindow", zalmo::bench::RealTime, "(comparison)", nullptr});
+      reporter.Add({"peak memory: other build / zalmo", "BM_Start/Other", "BM_Start/Zalmo",
+                    "maxrss_MiB", "(comparison)", nullptr});
+    }
     result = zalmo::bench::RunSideBySide(argc, argv, reporter, 15);
     TheScreen = nullptr;
   } catch (const std::exception& error) {

@@ -7,10 +7,6 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
-#include <fontconfig/fontconfig.h>
-
-#include <system_error>
-
 #include "ui/messages.h"
 
 namespace zalmo::ui {
@@ -50,18 +46,6 @@ void SetUpApplication(QApplication& app) {
   // Without Qt's translations (package qt6-translations-l10n) its dialogs stay in English.
   InstallQtTranslation(app);
   app.setQuitOnLastWindowClosed(true);
-}
-
-FontConfigPreload::FontConfigPreload() {
-  try {
-    thread_ = std::thread([] { FcInit(); });
-  } catch (const std::system_error&) {
-    // No thread to spare: Qt reads the configuration itself, a little later.
-  }
-}
-
-void FontConfigPreload::Wait() {
-  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace zalmo::ui

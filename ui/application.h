@@ -3,8 +3,6 @@
 
 #include <QFont>
 
-#include <thread>
-
 class QApplication;
 
 namespace zalmo::ui {
@@ -25,21 +23,5 @@ bool InstallQtTranslation(QApplication& app);
 // Title "Zalmo", the Fusion style with its own palette (the look does not depend on a desktop
 // theme), the font substitutes, the windows' font and Qt's Russian texts.
 void SetUpApplication(QApplication& app);
-
-// Fontconfig reads its whole configuration, dozens of XML files, the first time any text is
-// measured. Made before the application object, this reads it on another core while Qt
-// connects to the display. Wait() before the first text: Qt then finds it read.
-class FontConfigPreload {
- public:
-  FontConfigPreload();
-  ~FontConfigPreload() { Wait(); }
-  FontConfigPreload(const FontConfigPreload&) = delete;
-  FontConfigPreload& operator=(const FontConfigPreload&) = delete;
-
-  void Wait();
-
- private:
-  std::thread thread_;
-};
 
 }  // namespace zalmo::ui

@@ -8,10 +8,8 @@
 
 int main(int argc, char* argv[]) {
   using namespace zalmo::ui;
-  FontConfigPreload fonts;
   QApplication app(argc, argv);
   SetUpApplication(app);
-  fonts.Wait();
 
   // The main window's creation is the start-up; it makes the side windows when first needed.
   auto mainWindow = std::make_unique<TMain>();
