@@ -149,8 +149,11 @@ TEST_P(OnDemandTest, FirstOpeningMakesTheWindowsAndTheyGoWithTheMainWindow) {
   EXPECT_TRUE(Errors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllWindows, OnDemandTest, ::testing::ValuesIn(Windows),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string WindowName(const ::testing::TestParamInfo<WindowCase>& window) {
+  return window.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, OnDemandTest, ::testing::ValuesIn(Windows), WindowName);
 
 TEST_F(OnDemandTest, GameOverMakesTheNameWindow) {
   folder.Write("Data/Sys/Cham.zdt", BestResults({{"A", 10}}));
