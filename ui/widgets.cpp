@@ -48,12 +48,9 @@ void Picture::paintEvent(QPaintEvent*) {
 }
 
 PictureButton::PictureButton(const QPixmap& strip, const QString& hint, QWidget* parent)
-    : QAbstractButton(parent) {
-  if (!strip.isNull()) {
-    normal_ = strip.copy(0, 0, FaceSize, FaceSize);
-    disabled_ = strip.width() >= 2 * FaceSize ? strip.copy(FaceSize, 0, FaceSize, FaceSize)
-                                              : normal_;
-  }
+    : QAbstractButton(parent), strip_(strip) {
+  normal_ = QRect(0, 0, FaceSize, FaceSize) & strip.rect();
+  disabled_ = strip.width() >= 2 * FaceSize ? QRect(FaceSize, 0, FaceSize, FaceSize) : normal_;
   setFixedSize(Size, Size);
   setToolTip(hint);
   setCursor(Qt::PointingHandCursor);
@@ -63,10 +60,10 @@ PictureButton::PictureButton(const QPixmap& strip, const QString& hint, QWidget*
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const bool down = isDown();
-  const QPixmap& face = isEnabled() ? normal_ : disabled_;
+  const QRect& face = isEnabled() ? normal_ : disabled_;
   // The face moves a pixel down and right while the button is held.
   const int offset = down ? 2 : 1;
-  if (!face.isNull()) painter.drawPixmap(offset, offset, face);
+  if (!face.isEmpty()) painter.drawPixmap(QPoint(offset, offset), strip_, face);
   if (down) {
     DrawFrame(painter, rect(), ShadowColor, HighlightColor);
   } else if (underMouse() && isEnabled()) {

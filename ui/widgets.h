@@ -62,8 +62,10 @@ class PictureButton : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
 
  private:
-  QPixmap normal_;
-  QPixmap disabled_;
+  // Both faces are drawn straight from the strip: no copies of the pictures.
+  QPixmap strip_;
+  QRect normal_;
+  QRect disabled_;
 };
 
 // The well view: keeps its own copy of the last picture and repaints from it.

@@ -111,11 +111,23 @@ TEST(PictureButtonTest, ShowsTheFirstHalfAndTheSecondWhenDisabled) {
   QImage face = button.grab().toImage();
   EXPECT_EQ(face.pixel(1, 1), qRgb(255, 0, 0));
   EXPECT_EQ(face.pixel(73, 73), qRgb(255, 0, 0));
+  EXPECT_NE(face.pixel(74, 1), qRgb(0, 0, 255));  // nothing of the other face beside it
 
   button.setEnabled(false);
   face = button.grab().toImage();
   EXPECT_EQ(face.pixel(1, 1), qRgb(0, 0, 255));
   EXPECT_EQ(face.pixel(73, 73), qRgb(0, 0, 255));
+  EXPECT_NE(face.pixel(0, 0), qRgb(0, 0, 255));
+}
+
+TEST(PictureButtonTest, AStripOfOneFaceShowsItDisabledToo) {
+  QPixmap strip(PictureButton::FaceSize, PictureButton::FaceSize);
+  strip.fill(Qt::green);
+  PictureButton button(strip, "Опции");
+  button.setEnabled(false);
+  const QImage face = button.grab().toImage();
+  EXPECT_EQ(face.pixel(1, 1), qRgb(0, 255, 0));
+  EXPECT_EQ(face.pixel(73, 73), qRgb(0, 255, 0));
 }
 
 TEST(PictureButtonTest, HeldDownItLooksPressed) {
