@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
       reporter.Add({"peak memory: other build / zalmo", "BM_Start/Other", "BM_Start/Zalmo",
                     "maxrss_MiB", "(comparison)", nullptr});
     }
-    result = zalmo::bench::RunSideBySide(argc, argv, reporter, 15);
+    result = zalmo::bench::RunSideBySide(argc, argv, reporter, 30);
     TheScreen = nullptr;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "startup_bench: %s\n", error.what());
