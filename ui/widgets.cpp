@@ -95,13 +95,25 @@ void WellView::SetPicture(const render::Bitmap& bitmap) {
     image_ = QImage(pixels, bitmap.Width(), bitmap.Height(),
                     static_cast<qsizetype>(bitmap.Width()) * sizeof(render::Pixel),
                     QImage::Format_RGB32);
+    UpdateOpacity();
   }
   update();
 }
 
 void WellView::Clear() {
   image_ = QImage();
+  UpdateOpacity();
   update();
+}
+
+void WellView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  UpdateOpacity();
+}
+
+void WellView::UpdateOpacity() {
+  setAttribute(Qt::WA_OpaquePaintEvent,
+               !image_.isNull() && image_.width() >= width() && image_.height() >= height());
 }
 
 void WellView::paintEvent(QPaintEvent*) {

@@ -86,8 +86,13 @@ class WellView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A picture that covers the whole view is all that shows: the panel beneath need not be
+  // painted first (1.2 MB less to fill at every redraw). Otherwise the panel shows through.
+  void UpdateOpacity();
+
   QImage image_;
 };
 

@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +107,50 @@ QPixmap Strip(QColor normal, QColor disabled) {
   painter.fillRect(PictureButton::FaceSize, 0, PictureButton::FaceSize, PictureButton::FaceSize,
                    disabled);
   return strip;
+}
+
+// The well view on its panel, on screen: the panel shows wherever the view's picture does not
+// reach, also after a larger picture was shown there.
+TEST(WellViewTest, ThePanelShowsWhereThePictureDoesNotReach) {
+  const QRgb panel = qRgb(56, 63, 56);
+  Panel back(QColor(panel), Panel::Bevel::None);
+  back.resize(40, 40);
+  auto* view = new WellView(&back);
+  view->setGeometry(5, 5, 30, 30);
+  back.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
+  render::Bitmap picture(30, 30);  // black
+  render::Bitmap small(20, 20);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    QRgb inside, outside;  // at view (2, 2) and view (25, 25)
+  };
+  const Step steps[] = {
+      {"no picture yet", [] {}, panel, panel},
+      {"a picture the view's size", [&] { view->SetPicture(picture); }, qRgb(0, 0, 0),
+       qRgb(0, 0, 0)},
+      {"a smaller picture", [&] { view->SetPicture(small); }, qRgb(0, 0, 0), panel},
+      {"the view grown past its picture",
+       [&] {
+         view->SetPicture(picture);
+         view->resize(35, 35);
+       },
+       qRgb(0, 0, 0), qRgb(0, 0, 0)},
+      {"cleared", [&] { view->Clear(); }, panel, panel},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    back.repaint();  // through the window's own backing store, as on screen
+    const QImage shown = back.screen()->grabWindow(back.winId()).toImage();
+    ASSERT_EQ(shown.size(), QSize(40, 40));
+    EXPECT_EQ(shown.pixel(7, 7), step.inside);
+    EXPECT_EQ(shown.pixel(30, 30), step.outside);
+    if (view->width() > 30) {
+      EXPECT_EQ(shown.pixel(37, 37), panel);  // beyond the 30 x 30 picture
+    }
+  }
 }
 
 TEST(PictureButtonTest, ShowsTheFirstHalfAndTheSecondWhenDisabled) {
