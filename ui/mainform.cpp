@@ -369,25 +369,16 @@ void TMain::Timer1Timer() {
 
 void TMain::SpeedButton3Click() { NewGame(); }
 
-void TMain::SpeedButton5Click() {
+template <typename Window>
+void TMain::OpenSideWindow(Window* const& window) {
   MakeSideWindows();
-  Help->Open();
+  window->Open();
 }
 
-void TMain::SpeedButton7Click() {
-  MakeSideWindows();
-  Form2->Open();
-}
-
-void TMain::SpeedButton8Click() {
-  MakeSideWindows();
-  Opt->Open();
-}
-
-void TMain::SpeedButton9Click() {
-  MakeSideWindows();
-  Cham->Open();
-}
+void TMain::SpeedButton5Click() { OpenSideWindow(Help); }
+void TMain::SpeedButton7Click() { OpenSideWindow(Form2); }
+void TMain::SpeedButton8Click() { OpenSideWindow(Opt); }
+void TMain::SpeedButton9Click() { OpenSideWindow(Cham); }
 
 // --- the side-window protocol ---
 

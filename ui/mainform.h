@@ -127,6 +127,10 @@ class TMain : public QWidget, public SideWindowHost {
   // The side windows are made the first time one is needed, all five at once: none is seen
   // at start-up. Windows someone else made (the pointers already set) are used as they are.
   void MakeSideWindows();
+  // Makes the side windows if need be, then opens `window`, one of them (taken by reference:
+  // the making sets it).
+  template <typename Window>
+  void OpenSideWindow(Window* const& window);
 
   PlayerFactory makePlayer_;
   std::unique_ptr<platform::MusicPlayer> MediaPlayer1;

@@ -7,7 +7,7 @@ namespace zalmo::ui {
 QPixmap ProgramPicture(std::string_view name) {
   for (const detail::EmbeddedPicture& picture : detail::EmbeddedPictures()) {
     if (name != picture.Name) continue;
-    // The image only looks at the compiled-in pixels; the pixmap takes its own copy.
+    // The image only wraps the compiled-in pixels, which last as long as the program.
     const QImage image(reinterpret_cast<const uchar*>(picture.Pixels), picture.Width,
                        picture.Height, picture.Width * 4, QImage::Format_RGB32);
     return QPixmap::fromImage(image);

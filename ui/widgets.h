@@ -68,7 +68,7 @@ class PictureButton : public QAbstractButton {
   QRect disabled_;
 };
 
-// The well view: keeps its own copy of the last picture and repaints from it.
+// The well view: shows the back buffer it is given and repaints from it.
 class WellView : public QWidget {
   Q_OBJECT
 
