@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
   ui::SetUpApplication(app);
   bench::QuietBoxes boxes;
   bench::StartFolder folder(1, Cube);
-  ui::TMain window;
+  ui::QtFileDialogs dialogs;  // never opened here
+  ui::TMain window(folder.Paths(), boxes, dialogs);
   Window = &window;
   if (!bench::StartMainWindow(window, boxes, "fall_bench")) return 1;
   window.Timer1->SetEnabled(false);  // each run starts it afresh
@@ -195,6 +196,5 @@ int main(int argc, char** argv) {
                   "(reference)", nullptr});
   }
   const int result = bench::RunSideBySide(argc, argv, reporter, 10);
-  ui::Main = nullptr;
   return result;
 }

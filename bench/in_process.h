@@ -15,17 +15,17 @@
 #include <string>
 
 #include "game/types.h"
+#include "platform/datapaths.h"
 #include "ui/application.h"
 #include "ui/mainform.h"
 #include "ui/messages.h"
+#include "ui/savedgames.h"
 
 namespace zalmo::bench {
 
 // A box would wait for a click that never comes: count it and say it on stderr instead.
 class QuietBoxes final : public ui::MessageBoxes {
  public:
-  QuietBoxes() { ui::SetMessages(this); }
-  ~QuietBoxes() override { ui::SetMessages(nullptr); }
   void ShowError(const QString& text) override { Say("error", text); }
   void ShowMessage(const QString& text) override { Say("message", text); }
   int Shown = 0;
@@ -38,7 +38,8 @@ class QuietBoxes final : public ui::MessageBoxes {
 };
 
 // A start-up folder of its own that is the current directory while it lives: the settings
-// (music off, the given interval) and a library of one shape five times.
+// (music off, the given interval) and a library of one shape five times, and the data paths
+// below it.
 class StartFolder {
  public:
   StartFolder(std::uint16_t interval, const TBlock& shape)
@@ -66,6 +67,8 @@ class StartFolder {
   StartFolder(const StartFolder&) = delete;
   StartFolder& operator=(const StartFolder&) = delete;
 
+  platform::DataPaths Paths() const { return platform::PortablePaths(path_); }
+
  private:
   std::filesystem::path previous_;
   std::filesystem::path path_;
@@ -86,7 +89,6 @@ inline TBlock Shape(std::initializer_list<std::array<int, 3>> cells) {
 // Shows the real main window as the program does (after the caller's QApplication and
 // StartFolder) and lets it settle; false, said on stderr, when the game did not start.
 inline bool StartMainWindow(ui::TMain& window, const QuietBoxes& boxes, const char* bench) {
-  ui::Main = &window;
   window.ShowOnScreen();
   QCoreApplication::processEvents();
   if (boxes.Shown != 0 || !window.State().Playing) {

@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
   ui::SetUpApplication(app);
   bench::QuietBoxes boxes;
   bench::StartFolder folder(100, Square);
-  ui::TMain window;
+  ui::QtFileDialogs dialogs;  // never opened here
+  ui::TMain window(folder.Paths(), boxes, dialogs);
   Window = &window;
   if (!bench::StartMainWindow(window, boxes, "key_bench")) return 1;
   bench::SideBySideReporter reporter;
@@ -194,6 +195,5 @@ int main(int argc, char** argv) {
   reporter.Add({"key to picture / redraw floor, mean", "BM_KeyToPicture", "BM_RedrawFloor",
                 zalmo::bench::RealTime, "(reference)", nullptr});
   const int result = bench::RunSideBySide(argc, argv, reporter, 5);
-  ui::Main = nullptr;
   return result;
 }

@@ -7,8 +7,6 @@
 
 namespace zalmo::ui {
 
-TForm2* Form2 = nullptr;
-
 namespace {
 
 QFont ArialPixels(int pixels, bool bold) {

@@ -25,7 +25,4 @@ class TForm2 : public SideWindow {
   QPushButton* Button1;
 };
 
-// The one TForm2, created at start-up and shown and hidden until the program ends.
-extern TForm2* Form2;
-
 }  // namespace zalmo::ui

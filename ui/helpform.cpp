@@ -10,8 +10,6 @@
 
 namespace zalmo::ui {
 
-THelp* Help = nullptr;
-
 namespace {
 
 constexpr int LineHeight = 17;  // pixels, for a 13-pixel hand

@@ -21,7 +21,4 @@ class THelp : public SideWindow {
 // The help text, one line per entry.
 QString HelpText();
 
-// The one THelp, created at start-up and shown and hidden until the program ends.
-extern THelp* Help;
-
 }  // namespace zalmo::ui

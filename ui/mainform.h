@@ -1,34 +1,30 @@
-// The main window: the layout, start-up and close, the fall timer and the command buttons.
-// Each game operation is a thin step: the rule in game/, then the window's part.
+// The main window's steps: start-up and close, the game operations, the keys and the command
+// buttons, each a thin step: the rule in game/, then the window's part.
 #pragma once
 
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "game/game.h"
 #include "game/random.h"
+#include "platform/datapaths.h"
 #include "platform/music.h"
 #include "render/canvas.h"
 #include "ui/falltimer.h"
+#include "ui/presentation.h"
 #include "ui/sidewindow.h"
+#include "ui/sidewindows.h"
 #include "ui/widgets.h"
-
-class QGraphicsScene;
-class QGraphicsView;
 
 namespace zalmo::ui {
 
-class THelp;
-class TOpt;
-class TCham;
-class TPName;
-class TForm2;
+class FileDialogs;
+class MessageBoxes;
 
 class TMain : public QWidget, public SideWindowHost {
   Q_OBJECT
@@ -37,8 +33,11 @@ class TMain : public QWidget, public SideWindowHost {
   using PlayerFactory = std::function<std::unique_ptr<platform::MusicPlayer>()>;
 
   // Builds the window and runs FormCreate; a failed start-up step has been reported when
-  // this returns. The factory makes the background music player, only when music is on.
-  explicit TMain(PlayerFactory makePlayer = [] { return platform::MakeFluidSynthPlayer(); });
+  // this returns. Every data file is found through `paths`; every box and file dialog goes
+  // through `boxes` and `dialogs`; the factory makes the background music player, only when
+  // music is on.
+  TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialogs,
+        PlayerFactory makePlayer = [] { return platform::MakeFluidSynthPlayer(); });
   ~TMain() override;
 
   // The 800 x 600 layout; the names are the designer's.
@@ -65,9 +64,8 @@ class TMain : public QWidget, public SideWindowHost {
 
   // Game operations.
   void Move();
-  void NewBlock();
   void NewGame();
-  void Level();
+  void ShowScore();
   void ShowPole();
   void PaintSetka();
   void GameOver();
@@ -103,12 +101,14 @@ class TMain : public QWidget, public SideWindowHost {
   const zalmo::Game& State() const { return game_; }
   RandomSource& Random() { return random_; }
   const render::Bitmap& PoleBitmap() const { return poleBitmap_; }
+  SideWindows& Sides() { return sides_; }
 
   // The main window's part in the side-window protocol.
   void StopFallTimer() override;
   void StartFallTimerIfPlaying() override;
   void SetMainEnabled(bool enabled) override;
-  std::filesystem::path StartDir() const override { return startDir_; }
+  const platform::DataPaths& Paths() const override { return paths_; }
+  MessageBoxes& Boxes() override { return boxes_; }
   QWidget* MainWidget() override { return this; }
   void SetPlayerName(const QString& name) override { PlayerName = name; }
   bool PiecesLoaded() const { return piecesLoaded_; }
@@ -118,31 +118,40 @@ class TMain : public QWidget, public SideWindowHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildLayout();
-  void MoveDone(const MoveOutcome& outcome);
-  void ShowScore();
-  void ApplyPresentation(int scale, int left, int top);
-  void MakeScalingView();
-  void TakeKeyboardBack();
-  // The side windows are made the first time one is needed, all five at once: none is seen
-  // at start-up. Windows someone else made (the pointers already set) are used as they are.
-  void MakeSideWindows();
-  // Makes the side windows if need be, then opens `window`, one of them (taken by reference:
-  // the making sets it).
-  template <typename Window>
-  void OpenSideWindow(Window* const& window);
+  // Stops the fall while it lives; on leaving, gives the keyboard back and restarts the fall
+  // if a game is on.
+  class FallHold {
+   public:
+    explicit FallHold(TMain& main) : main_(main) { main_.StopFallTimer(); }
+    ~FallHold() {
+      main_.TakeKeyboardBack();
+      main_.StartFallTimerIfPlaying();
+    }
+    FallHold(const FallHold&) = delete;
+    FallHold& operator=(const FallHold&) = delete;
 
+   private:
+    TMain& main_;
+  };
+
+  void BuildLayout();  // in ui/mainlayout.cpp
+  void MoveDone(const MoveOutcome& outcome);
+  void TakeKeyboardBack();
+  // Throws, starting with `refused`, when the start-up left nothing to play with: no pieces,
+  // no back buffer or no frame grid.
+  void RequirePlayable(const QString& refused) const;
+  // Makes the side windows if need be, then opens the one `which` gives.
+  template <typename Window>
+  void OpenSideWindow(Window* (SideWindows::*which)() const);
+
+  platform::DataPaths paths_;
+  MessageBoxes& boxes_;
+  FileDialogs& dialogs_;
   PlayerFactory makePlayer_;
   std::unique_ptr<platform::MusicPlayer> MediaPlayer1;
-  QGraphicsScene* scene_ = nullptr;
-  QGraphicsView* view_ = nullptr;
-  std::unique_ptr<THelp> help_;
-  std::unique_ptr<TOpt> opt_;
-  std::unique_ptr<TCham> cham_;
-  std::unique_ptr<TPName> pname_;
-  std::unique_ptr<TForm2> form2_;
+  std::optional<LayoutPresentation> presentation_;
+  SideWindows sides_{*this};
 
-  std::filesystem::path startDir_;
   zalmo::Game game_;
   SeededRandom random_{0};
   render::Bitmap poleBitmap_;             // the back buffer, 519 x 583
@@ -154,8 +163,5 @@ class TMain : public QWidget, public SideWindowHost {
   std::uint16_t finishedScore_ = 0;
   bool closing_ = false;
 };
-
-// The one main window; closing it ends the program.
-extern TMain* Main;
 
 }  // namespace zalmo::ui

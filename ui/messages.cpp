@@ -39,20 +39,11 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
   box.exec();
 }
 
-class RealBoxes final : public MessageBoxes {
- public:
-  void ShowError(const QString& text) override { ShowBox(QMessageBox::Critical, text); }
-  void ShowMessage(const QString& text) override { ShowBox(QMessageBox::NoIcon, text); }
-};
-
-RealBoxes realBoxes;
-MessageBoxes* current = &realBoxes;
-
 }  // namespace
 
-MessageBoxes& Messages() { return *current; }
+void QtMessageBoxes::ShowError(const QString& text) { ShowBox(QMessageBox::Critical, text); }
 
-void SetMessages(MessageBoxes* boxes) { current = boxes ? boxes : &realBoxes; }
+void QtMessageBoxes::ShowMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
 
 QString WithFullStop(const QString& text) {
   QString shown = text.trimmed();
@@ -60,6 +51,8 @@ QString WithFullStop(const QString& text) {
   return shown;
 }
 
-void ReportError(const QString& text) { Messages().ShowError(WithFullStop(text)); }
+void ReportError(MessageBoxes& boxes, const QString& text) {
+  boxes.ShowError(WithFullStop(text));
+}
 
 }  // namespace zalmo::ui

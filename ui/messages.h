@@ -11,8 +11,8 @@ namespace zalmo::ui {
 // The application title: the caption of every message box and of the main window.
 inline constexpr const char* AppTitle = "Zalmo";
 
-// Every modal box the program shows goes through here, so tests can record the texts
-// instead of blocking.
+// Every modal box the program shows goes through one of these, handed to the windows, so tests
+// can record the texts instead of blocking.
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
@@ -22,27 +22,33 @@ class MessageBoxes {
   virtual void ShowMessage(const QString& text) = 0;
 };
 
-MessageBoxes& Messages();
-// Replaces the boxes; nullptr brings back the real ones.
-void SetMessages(MessageBoxes* boxes);
+// The real boxes: modal, centred on the screen, above the full-screen main window.
+class QtMessageBoxes final : public MessageBoxes {
+ public:
+  void ShowError(const QString& text) override;
+  void ShowMessage(const QString& text) override;
+};
 
 // The error text as shown: trimmed, with a full stop added when it has none.
 QString WithFullStop(const QString& text);
 
 // Shows an error in the error box.
-void ReportError(const QString& text);
+void ReportError(MessageBoxes& boxes, const QString& text);
 
-// Runs one event handler. Qt lets no exception through its event loop, so whatever escapes a
-// handler ends that handler here and is shown to the player; nothing is undone or retried.
+// Runs one event handler, or one step of it. Qt lets no exception through its event loop, so
+// whatever escapes ends the handler here and is shown to the player; nothing is undone or
+// retried. True when the handler ran to its end.
 template <class Handler>
-void Guarded(Handler&& handler) noexcept {
+bool Guarded(MessageBoxes& boxes, Handler&& handler) noexcept {
   try {
     std::forward<Handler>(handler)();
+    return true;
   } catch (const std::exception& error) {
-    ReportError(QString::fromUtf8(error.what()));
+    ReportError(boxes, QString::fromUtf8(error.what()));
   } catch (...) {
-    ReportError(QStringLiteral("Неизвестная ошибка"));
+    ReportError(boxes, QStringLiteral("Неизвестная ошибка"));
   }
+  return false;
 }
 
 }  // namespace zalmo::ui

@@ -5,8 +5,6 @@
 
 namespace zalmo::ui {
 
-TOpt* Opt = nullptr;
-
 TOpt::TOpt(SideWindowHost& host)
     : SideWindow(host),
       GroupBox1(new QGroupBox(QStringLiteral("Фоновая музыка"), this)),
@@ -44,7 +42,7 @@ TOpt::TOpt(SideWindowHost& host)
 }
 
 void TOpt::Fill() {
-  const TOptRecord record = LoadOptions(SysFile(host_.StartDir(), "Opt.zdt"));
+  const TOptRecord record = LoadOptions(host_.Paths().Settings);
   CheckBox1->setChecked(record.Music != 0);
   TrackBar1->setValue(SliderPositionFromInterval(record.Interval));
 }
@@ -53,13 +51,7 @@ void TOpt::Button1Click() {
   TOptRecord record;
   record.Music = CheckBox1->isChecked() ? 1 : 0;
   record.Interval = IntervalFromSliderPosition(TrackBar1->value());
-  try {
-    SaveOptions(SysFile(host_.StartDir(), "Opt.zdt"), record);
-  } catch (const std::exception& error) {
-    ReportError(QString::fromUtf8(error.what()));
-    return;
-  }
-  close();
+  if (Guarded(host_.Boxes(), [&] { SaveOptions(host_.Paths().Settings, record); })) close();
 }
 
 void TOpt::Button2Click() { close(); }

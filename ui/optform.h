@@ -31,7 +31,4 @@ class TOpt : public SideWindow {
   void Fill() override;
 };
 
-// The one TOpt, created at start-up and shown and hidden until the program ends.
-extern TOpt* Opt;
-
 }  // namespace zalmo::ui

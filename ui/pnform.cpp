@@ -8,8 +8,6 @@
 
 namespace zalmo::ui {
 
-TPName* PName = nullptr;
-
 QString FirstCharacters(const QString& text, int count) {
   // Counted by characters, so a letter beyond 16 bits is never cut in half.
   const QList<uint> characters = text.toUcs4();
@@ -43,12 +41,7 @@ bool TPName::FormClose() {
   // The game is over: the main window comes back, the fall timer stays stopped.
   host_.SetMainEnabled(true);
   host_.SetPlayerName(FirstCharacters(Edit1->text(), 25));
-  try {
-    host_.ChamAdd();
-  } catch (const std::exception& error) {
-    ReportError(QString::fromUtf8(error.what()));
-    return false;
-  }
+  if (!Guarded(host_.Boxes(), [this] { host_.ChamAdd(); })) return false;
   if (QWidget* main = host_.MainWidget()) {
     main->activateWindow();
   }

@@ -28,7 +28,4 @@ class TPName : public SideWindow {
 // The first `count` characters of a name.
 QString FirstCharacters(const QString& text, int count);
 
-// The one TPName, created at start-up and shown and hidden until the program ends.
-extern TPName* PName;
-
 }  // namespace zalmo::ui

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "game/record.h"
+
 namespace zalmo::ui {
 namespace {
 
@@ -21,9 +23,6 @@ std::optional<QString> RunDialog(QWidget* parent, const QString& caption, const 
   return chosen.front();
 }
 
-QtFileDialogs realDialogs;
-FileDialogs* current = &realDialogs;
-
 }  // namespace
 
 std::optional<QString> QtFileDialogs::OpenGame(QWidget* parent, const QString& folder) {
@@ -34,9 +33,25 @@ std::optional<QString> QtFileDialogs::SaveGame(QWidget* parent, const QString& f
   return RunDialog(parent, QStringLiteral("Сохранить игру"), folder, QFileDialog::AcceptSave);
 }
 
-FileDialogs& Dialogs() { return *current; }
+std::optional<QString> LoadChosenGame(FileDialogs& dialogs, QWidget* parent,
+                                      const std::filesystem::path& folder, Game& game) {
+  const std::optional<QString> chosen =
+      dialogs.OpenGame(parent, QString::fromStdString(folder.string()));
+  if (!chosen) return std::nullopt;
+  const TGameState loaded = LoadGameFile(FileSystemPath(*chosen));
+  StartLoadedGame(game, loaded);
+  return chosen;
+}
 
-void SetDialogs(FileDialogs* dialogs) { current = dialogs ? dialogs : &realDialogs; }
+std::optional<QString> SaveChosenGame(FileDialogs& dialogs, QWidget* parent,
+                                      const std::filesystem::path& folder,
+                                      const TGameState& state) {
+  const std::optional<QString> chosen =
+      dialogs.SaveGame(parent, QString::fromStdString(folder.string()));
+  if (!chosen) return std::nullopt;
+  SaveGameFile(FileSystemPath(*chosen), state);
+  return chosen;
+}
 
 QString ShortenedPath(const QString& path) {
   constexpr qsizetype Whole = 20;

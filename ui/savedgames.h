@@ -1,11 +1,13 @@
-// The file dialogs of Load and Save, behind an interface the tests replace, and the name of a
-// saved game as the main window shows it.
+// Saved games chosen by the player: the Load and Save flows, their file dialogs behind an
+// interface the tests replace, and the name of a saved game as the main window shows it.
 #pragma once
 
 #include <QString>
 
 #include <filesystem>
 #include <optional>
+
+#include "game/game.h"
 
 class QWidget;
 
@@ -24,10 +26,6 @@ class FileDialogs {
   virtual std::optional<QString> SaveGame(QWidget* parent, const QString& folder) = 0;
 };
 
-FileDialogs& Dialogs();
-// Replaces the dialogs; nullptr brings back the real ones.
-void SetDialogs(FileDialogs* dialogs);
-
 // Qt's own dialogs (no desktop portal): the saved-game filter, the suffix added to a name
 // typed without one, opening in `folder`.
 class QtFileDialogs final : public FileDialogs {
@@ -35,6 +33,18 @@ class QtFileDialogs final : public FileDialogs {
   std::optional<QString> OpenGame(QWidget* parent, const QString& folder) override;
   std::optional<QString> SaveGame(QWidget* parent, const QString& folder) override;
 };
+
+// Asks for a saved game in `folder`; a chosen file read in full becomes the live game. Gives
+// the chosen file, or nothing when the dialog was cancelled. Throws FileError when the file
+// cannot be read in full; the game is then untouched.
+std::optional<QString> LoadChosenGame(FileDialogs& dialogs, QWidget* parent,
+                                      const std::filesystem::path& folder, Game& game);
+
+// Asks where to save in `folder` and writes the game's record there. Gives the chosen file, or
+// nothing when the dialog was cancelled. Throws FileError when it cannot be written.
+std::optional<QString> SaveChosenGame(FileDialogs& dialogs, QWidget* parent,
+                                      const std::filesystem::path& folder,
+                                      const TGameState& state);
 
 // The name label's text: a path of up to 20 characters whole, a longer one as "..." and
 // its last 21 characters.

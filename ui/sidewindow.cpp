@@ -19,11 +19,8 @@ SideWindow::SideWindow(SideWindowHost& host) : QDialog(nullptr), host_(host) {
 bool SideWindow::Open() {
   host_.StopFallTimer();
   host_.SetMainEnabled(false);
-  try {
-    Fill();
-  } catch (const std::exception& error) {
-    // Reported while the game still stands still, then the main window is given back.
-    ReportError(QString::fromUtf8(error.what()));
+  // A failure is reported while the game still stands still, then the main window is given back.
+  if (!Guarded(host_.Boxes(), [this] { Fill(); })) {
     GiveBackMain();
     return false;
   }
@@ -86,10 +83,6 @@ void Bevel::paintEvent(QPaintEvent*) {
   painter.drawLine(0, y, width() - 1, y);
   painter.setPen(palette().color(QPalette::Light));
   painter.drawLine(0, y + 1, width() - 1, y + 1);
-}
-
-std::filesystem::path SysFile(const std::filesystem::path& startDir, const char* name) {
-  return startDir / "Data" / "Sys" / name;
 }
 
 }  // namespace zalmo::ui

@@ -6,12 +6,14 @@
 #include <QWidget>
 #include <QString>
 
-#include <filesystem>
+#include "platform/datapaths.h"
 
 namespace zalmo::ui {
 
-// The main window's part in the protocol. Errors and messages go through the application's
-// message boxes (ui/messages.h).
+class MessageBoxes;
+
+// The main window's part in the protocol, and what it hands its side windows: where the data
+// files are and the message boxes that errors and messages go through.
 class SideWindowHost {
  public:
   virtual ~SideWindowHost() = default;
@@ -19,8 +21,8 @@ class SideWindowHost {
   // Starts the fall timer only while a game is in progress; a running timer is left alone.
   virtual void StartFallTimerIfPlaying() = 0;
   virtual void SetMainEnabled(bool enabled) = 0;
-  // The folder the program's data files are found below.
-  virtual std::filesystem::path StartDir() const = 0;
+  virtual const platform::DataPaths& Paths() const = 0;
+  virtual MessageBoxes& Boxes() = 0;
   // The main window, for stacking and to take the focus back.
   virtual QWidget* MainWidget() = 0;
   // The end of a game: the name typed in the name window, and the table updated with it and
@@ -67,8 +69,5 @@ class Bevel : public QWidget {
  private:
   Edge edge_;
 };
-
-// "Data/Sys/<name>" below the start-up folder.
-std::filesystem::path SysFile(const std::filesystem::path& startDir, const char* name);
 
 }  // namespace zalmo::ui

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/datapaths.h"
 #include "ui/application.h"
 #include "ui/mainform.h"
+#include "ui/messages.h"
+#include "ui/savedgames.h"
 #include "ui/widgets.h"
 
 namespace zalmo::e2e {
@@ -36,15 +39,14 @@ Shot MainWindowAsDrawn(std::uint16_t score, const std::string& name) {
   StartFolder folder;
   folder.Write("Data/Sys/Opt.zdt", Settings(0, 65535));
   folder.Write("Data/Sys/blocks.dat", Library(Shape({{2, 2, 2}})));
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder.Path());  // the window finds its data from here
   Shot shot;
   {
-    ui::TMain window;
-    std::filesystem::current_path(previous);
+    ui::QtMessageBoxes boxes;
+    ui::QtFileDialogs dialogs;
+    ui::TMain window(platform::PortablePaths(folder.Path()), boxes, dialogs);
     window.Timer1->SetEnabled(false);
     window.State().S.Score = score;
-    window.Level();  // nothing to clear: it shows the score
+    window.ShowScore();
     ui::SetRightAlignedText(window.Label4, QString::fromStdString(name), NameRight);
     window.ShowOnScreen();
     // The offscreen screen is larger than 800 x 600: the layout sits centred on it at scale 1.
@@ -58,7 +60,6 @@ Shot MainWindowAsDrawn(std::uint16_t score, const std::string& name) {
       shot.pixels.insert(shot.pixels.end(), row, row + 800);
     }
   }
-  std::filesystem::current_path(previous);
   return shot;
 }
 

@@ -36,10 +36,11 @@ template <class Thrown>
 void ExpectShownOnce(Thrown thrown, const QString& expected) {
   RecordingBoxes boxes;
   bool reachedAfterThrow = false;
-  Guarded([&] {
+  const bool succeeded = Guarded(boxes, [&] {
     throw thrown;
     reachedAfterThrow = true;
   });
+  EXPECT_FALSE(succeeded);
   EXPECT_FALSE(reachedAfterThrow);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_TRUE(boxes.Boxes[0].Error);
@@ -56,7 +57,7 @@ TEST(GuardedTest, EveryKindOfErrorEndsTheHandlerAndIsShown) {
 TEST(GuardedTest, AHandlerThatSucceedsShowsNothing) {
   RecordingBoxes boxes;
   int runs = 0;
-  Guarded([&] { ++runs; });
+  EXPECT_TRUE(Guarded(boxes, [&] { ++runs; }));
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(boxes.Boxes.empty());
 }
@@ -95,7 +96,8 @@ SeenBox ShowAndPressReturn(void (MessageBoxes::*show)(const QString&), const QSt
       box->done(0);
     }
   });
-  (Messages().*show)(text);
+  QtMessageBoxes boxes;
+  (boxes.*show)(text);
   return seen;
 }
 

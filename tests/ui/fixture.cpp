@@ -103,33 +103,18 @@ void MainWindowTest::WriteGoodData(std::uint8_t musicOn, std::uint16_t interval)
   folder.Write("Data/Sys/Cham.zdt", BestResults({}));
 }
 
-SideWindows::SideWindows(TMain& main)
-    : help_(std::make_unique<THelp>(main)),
-      opt_(std::make_unique<TOpt>(main)),
-      cham_(std::make_unique<TCham>(main)),
-      pname_(std::make_unique<TPName>(main)),
-      form2_(std::make_unique<TForm2>(main)) {
-  Help = help_.get();
-  Opt = opt_.get();
-  Cham = cham_.get();
-  PName = pname_.get();
-  Form2 = form2_.get();
-}
-
-SideWindows::~SideWindows() {
-  Help = nullptr;
-  Opt = nullptr;
-  Cham = nullptr;
-  PName = nullptr;
-  Form2 = nullptr;
+TMain& MainWindowTest::StartAlone() {
+  window.reset();
+  window = std::make_unique<TMain>(platform::PortablePaths(folder.Path()), boxes, *fileDialogs,
+                                   RecordingPlayers(music));
+  boxes.Watch = window->Timer1;
+  return *window;
 }
 
 TMain& MainWindowTest::Start() {
-  sideWindows.reset();
-  window = std::make_unique<TMain>(RecordingPlayers(music));
-  sideWindows = std::make_unique<SideWindows>(*window);
-  boxes.Watch = window->Timer1;
-  return *window;
+  TMain& main = StartAlone();
+  main.Sides().Make();
+  return main;
 }
 
 }  // namespace zalmo::ui::test

@@ -1,5 +1,6 @@
 // What the window tests share: a scratch start-up folder with its own data files, message
-// boxes that record instead of blocking, and a music player that records what it was given.
+// boxes that record instead of blocking, file dialogs that must not be asked unless a test
+// scripts them, and a music player that records what it was given.
 #pragma once
 
 #include <QString>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "game/types.h"
+#include "platform/datapaths.h"
 #include "platform/music.h"
 #include "ui/about.h"
 #include "ui/chamform.h"
@@ -23,6 +25,7 @@
 #include "ui/messages.h"
 #include "ui/optform.h"
 #include "ui/pnform.h"
+#include "ui/savedgames.h"
 
 namespace zalmo::ui::test {
 
@@ -65,9 +68,6 @@ struct Shown {
 
 class RecordingBoxes final : public MessageBoxes {
  public:
-  RecordingBoxes() { SetMessages(this); }
-  ~RecordingBoxes() override { SetMessages(nullptr); }
-
   void ShowError(const QString& text) override { Record(true, text); }
   void ShowMessage(const QString& text) override { Record(false, text); }
 
@@ -89,34 +89,34 @@ struct MusicLog {
 // Keeps the player's promise: a missing file is a MusicError.
 TMain::PlayerFactory RecordingPlayers(MusicLog& log);
 
-// The five side windows of a main window, made as the program makes them and reached through
-// the same globals while they live.
-class SideWindows {
+// Dialogs no test scripted: asking one fails the test.
+class UnexpectedDialogs final : public FileDialogs {
  public:
-  explicit SideWindows(TMain& main);
-  ~SideWindows();
-  SideWindows(const SideWindows&) = delete;
-  SideWindows& operator=(const SideWindows&) = delete;
+  std::optional<QString> OpenGame(QWidget*, const QString&) override { return Unexpected(); }
+  std::optional<QString> SaveGame(QWidget*, const QString&) override { return Unexpected(); }
 
  private:
-  std::unique_ptr<THelp> help_;
-  std::unique_ptr<TOpt> opt_;
-  std::unique_ptr<TCham> cham_;
-  std::unique_ptr<TPName> pname_;
-  std::unique_ptr<TForm2> form2_;
+  static std::optional<QString> Unexpected() {
+    ADD_FAILURE() << "an unexpected file dialog";
+    return std::nullopt;
+  }
 };
 
-// A start-up folder and the main window started in it, with its side windows.
+// A start-up folder and the main window started in it with the folder's data paths, its side
+// windows made.
 class MainWindowTest : public ::testing::Test {
  protected:
   void WriteGoodData(std::uint8_t music = 0, std::uint16_t interval = 100);
   TMain& Start();
+  // The main window alone, as the program starts it: no side window made yet.
+  TMain& StartAlone();
 
   ScratchFolder folder;
   RecordingBoxes boxes;
+  UnexpectedDialogs unexpectedDialogs;
+  FileDialogs* fileDialogs = &unexpectedDialogs;  // what the main window is handed
   MusicLog music;
   std::unique_ptr<TMain> window;
-  std::unique_ptr<SideWindows> sideWindows;  // before the main window goes
 };
 
 }  // namespace zalmo::ui::test

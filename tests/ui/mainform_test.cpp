@@ -45,7 +45,6 @@ TEST_F(MainWindowTest, GoodStartRunsTheFirstGame) {
   EXPECT_EQ(main.Timer1->Interval(), 100);
   EXPECT_EQ(main.Label1->text(), "0");
   EXPECT_EQ(main.Label4->text(), "NONAME");
-  EXPECT_EQ(main.StartDir(), folder.Path());
   EXPECT_EQ(main.State().S.BlockZ, 0);
   // The empty well is on screen at once: the grid on black, the very pixels of the back buffer.
   const QImage& shown = main.OutPole->Image();
@@ -58,14 +57,15 @@ TEST_F(MainWindowTest, GoodStartRunsTheFirstGame) {
   }
 }
 
-TEST_F(MainWindowTest, DataPathsStayWithTheStartUpFolder) {
+TEST_F(MainWindowTest, DataFilesAreFoundThroughTheHandedPathsWhateverTheCurrentFolder) {
   WriteGoodData();
+  ScratchFolder elsewhere;  // no data here, as after a file dialog changed the current folder
   TMain& main = Start();
-  ScratchFolder elsewhere;  // as after a file dialog
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_TRUE(main.State().Playing);
   main.SpeedButton3->click();
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(main.State().Playing);
-  EXPECT_EQ(main.StartDir(), folder.Path());
 }
 
 // --- the interval from the settings ---
@@ -160,7 +160,7 @@ TEST_P(StartFailureTest, CommandsAfterwardsSayWhatIsMissing) {
   EXPECT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_FALSE(main.Timer1->Enabled());
 
-  Guarded([&] { main.ShowPole(); });
+  EXPECT_FALSE(Guarded(boxes, [&] { main.ShowPole(); }));
   ASSERT_EQ(boxes.Boxes.size(), 2u);
   EXPECT_TRUE(boxes.Boxes[1].Error);
   EXPECT_TRUE(main.OutPole->Image().isNull());

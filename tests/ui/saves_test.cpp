@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -29,8 +30,7 @@ namespace {
 // Answers each dialog from a script and remembers how it was asked.
 class ScriptedDialogs final : public FileDialogs {
  public:
-  explicit ScriptedDialogs(const TMain*& window) : window_(window) { SetDialogs(this); }
-  ~ScriptedDialogs() override { SetDialogs(nullptr); }
+  explicit ScriptedDialogs(const TMain*& window) : window_(window) {}
 
   struct Asked {
     bool Open;
@@ -39,6 +39,7 @@ class ScriptedDialogs final : public FileDialogs {
   };
   std::deque<std::optional<QString>> Answers;
   std::vector<Asked> Calls;
+  std::function<void()> WhileAsked;  // what happens while the dialog is up
 
   std::optional<QString> OpenGame(QWidget*, const QString& folder) override {
     return Answer(true, folder);
@@ -50,6 +51,7 @@ class ScriptedDialogs final : public FileDialogs {
  private:
   std::optional<QString> Answer(bool open, const QString& folder) {
     Calls.push_back({open, folder, window_ && window_->Timer1->Enabled()});
+    if (WhileAsked) WhileAsked();
     EXPECT_FALSE(Answers.empty()) << "an unexpected dialog";
     if (Answers.empty()) return std::nullopt;
     std::optional<QString> answer = Answers.front();
@@ -73,6 +75,8 @@ QString Text(const std::filesystem::path& path) { return QString::fromStdString(
 
 class SavedGameTest : public KeyboardWindowTest {
  protected:
+  SavedGameTest() { fileDialogs = &dialogs; }
+
   TMain& StartGame() {
     TMain& main = StartWith(Tripod());
     shown = &main;
@@ -406,6 +410,38 @@ TEST_F(SavedGameTest, UnwritableFolderIsReportedAndItsFileKept) {
   EXPECT_TRUE(boxes.Boxes[0].Text.contains("нет доступа")) << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(main.Timer1->Enabled());
   EXPECT_EQ(ReadAll(locked / "g.zlm"), (Bytes{9, 9}));
+}
+
+// --- the keyboard after the dialog ---
+
+// Without a window manager nobody gives the keyboard back when a dialog closes: Load and Save
+// take it back themselves, however the dialog ended.
+TEST_F(SavedGameTest, KeyboardComesBackToTheMainWindowAfterTheDialog) {
+  TMain& main = StartGame();
+  QWidget dialogWindow;  // has the keyboard while the dialog is up
+  dialogs.WhileAsked = [&] {
+    dialogWindow.show();
+    dialogWindow.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialogWindow));
+  };
+  const struct {
+    const char* name;
+    PictureButton* command;
+    std::optional<QString> answer;
+  } cases[] = {
+      {"load cancelled", main.SpeedButton4, std::nullopt},
+      {"load of a missing file", main.SpeedButton4, Text(SaveFolder() / "missing.zlm")},
+      {"save cancelled", main.SpeedButton6, std::nullopt},
+      {"save", main.SpeedButton6, Text(SaveFolder() / "g.zlm")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.Answers = {c.answer};
+    c.command->click();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_TRUE(main.Timer1->Enabled());
+  }
+  EXPECT_EQ(boxes.Boxes.size(), 1u);  // the missing file
 }
 
 // --- the start-up folder stays the program's ---

@@ -15,11 +15,11 @@ class BestResultsTest : public SideWindowTest {
  protected:
   void WriteTable(const Table& table) { folder.Write("Data/Sys/Cham.zdt", BestResults(table)); }
   void TypeName(const QString& text) {
-    PName->Edit1->selectAll();
+    PName()->Edit1->selectAll();
     if (text.isEmpty()) {
-      QTest::keyClick(PName->Edit1, Qt::Key_Delete);
+      QTest::keyClick(PName()->Edit1, Qt::Key_Delete);
     } else {
-      TypeText(PName->Edit1, text);
+      TypeText(PName()->Edit1, text);
     }
   }
 };
@@ -28,7 +28,7 @@ TEST_F(BestResultsTest, QualifyingGameAsksForANameAndInsertsItAboveEqualScores) 
   WriteTable(TenEightFiveFiveThree);
   EndGameWith(5);
 
-  TPName& names = *PName;
+  TPName& names = *PName();
   ASSERT_TRUE(names.isVisible());
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_FALSE(Main().isEnabled());
@@ -73,10 +73,10 @@ TEST_F(BestResultsTest, TypedNameIsStoredInCodePage1251) {
     SCOPED_TRACE(c.what);
     WriteTable(TenEightFiveFiveThree);
     EndGameWith(100);
-    ASSERT_TRUE(PName->isVisible());
+    ASSERT_TRUE(PName()->isVisible());
     TypeName(c.typed);
-    PName->Button1->click();
-    ASSERT_FALSE(PName->isVisible());
+    PName()->Button1->click();
+    ASSERT_FALSE(PName()->isVisible());
     const Bytes table = ReadBytes(Sys("Cham.zdt"));
     EXPECT_EQ(Place(table, 1), std::make_pair(c.stored, std::uint16_t{100}));
     EXPECT_EQ(Place(table, 2), std::make_pair(std::string("A"), std::uint16_t{10}));
@@ -89,12 +89,12 @@ TEST_F(BestResultsTest, NameTypedLastIsOfferedToTheNextPlayer) {
   WriteTable(TenEightFiveFiveThree);
   EndGameWith(4);
   TypeName(QStringLiteral("Петя"));
-  PName->Button1->click();
+  PName()->Button1->click();
   EndGameWith(6);
-  ASSERT_TRUE(PName->isVisible());
-  EXPECT_EQ(PName->Edit1->text(), QStringLiteral("Петя"));
-  EXPECT_EQ(PName->Edit1->selectedText(), QStringLiteral("Петя"));
-  PName->Button1->click();
+  ASSERT_TRUE(PName()->isVisible());
+  EXPECT_EQ(PName()->Edit1->text(), QStringLiteral("Петя"));
+  EXPECT_EQ(PName()->Edit1->selectedText(), QStringLiteral("Петя"));
+  PName()->Button1->click();
 }
 
 TEST_F(BestResultsTest, GameThatDoesNotQualifyOnlySaysItIsOver) {
@@ -115,7 +115,7 @@ TEST_F(BestResultsTest, GameThatDoesNotQualifyOnlySaysItIsOver) {
     const Bytes before = ReadBytes(Sys("Cham.zdt"));
     boxes.Boxes.clear();
     EndGameWith(c.score);
-    EXPECT_FALSE(PName->isVisible());
+    EXPECT_FALSE(PName()->isVisible());
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_FALSE(boxes.Boxes[0].Error);
     EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("Игра закончена."));
@@ -136,7 +136,7 @@ TEST_F(BestResultsTest, UnreadableTableAtTheEndOfAGameIsReportedAndNothingElseSh
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_TRUE(boxes.Boxes[0].Error);
     EXPECT_TRUE(boxes.Boxes[0].Text.contains("Cham.zdt")) << boxes.Boxes[0].Text.toStdString();
-    EXPECT_FALSE(PName->isVisible());
+    EXPECT_FALSE(PName()->isVisible());
     EXPECT_TRUE(Main().isEnabled());
     EXPECT_FALSE(Main().Timer1->Enabled());
   }
@@ -145,13 +145,13 @@ TEST_F(BestResultsTest, UnreadableTableAtTheEndOfAGameIsReportedAndNothingElseSh
 TEST_F(BestResultsTest, FailedUpdateKeepsTheNameWindowForAnotherTry) {
   WriteTable(TenEightFiveFiveThree);
   EndGameWith(9);
-  ASSERT_TRUE(PName->isVisible());
+  ASSERT_TRUE(PName()->isVisible());
   std::filesystem::rename(Sys("Cham.zdt"), folder.Path() / "kept");
 
-  PName->Button1->click();
+  PName()->Button1->click();
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_TRUE(Errors()[0].contains("Cham.zdt")) << Errors()[0].toStdString();
-  EXPECT_TRUE(PName->isVisible());
+  EXPECT_TRUE(PName()->isVisible());
   EXPECT_TRUE(Main().isEnabled());
   EXPECT_FALSE(std::filesystem::exists(Sys("Cham.zdt")));
 
@@ -159,8 +159,8 @@ TEST_F(BestResultsTest, FailedUpdateKeepsTheNameWindowForAnotherTry) {
   Main().SpeedButton3->click();
   Main().State().S.Score = 1;
   std::filesystem::rename(folder.Path() / "kept", Sys("Cham.zdt"));
-  PName->Button1->click();
-  EXPECT_FALSE(PName->isVisible());
+  PName()->Button1->click();
+  EXPECT_FALSE(PName()->isVisible());
   // The offered name, "Безымянный", in code page 1251, with the ended game's score.
   EXPECT_EQ(Place(ReadBytes(Sys("Cham.zdt")), 2),
             std::make_pair(std::string("\xC1\xE5\xE7\xFB\xEC\xFF\xED\xED\xFB\xE9"),
@@ -172,11 +172,11 @@ TEST_F(BestResultsTest, FailedUpdateKeepsTheNameWindowForAnotherTry) {
 TEST_F(BestResultsTest, TableThatFilledUpMeanwhileIsLeftAsItIs) {
   WriteTable(TenEightFiveFiveThree);
   EndGameWith(4);
-  ASSERT_TRUE(PName->isVisible());
+  ASSERT_TRUE(PName()->isVisible());
   WriteTable({{"A", 10}, {"B", 9}, {"C", 8}, {"D", 7}, {"E", 6}});
   const Bytes before = ReadBytes(Sys("Cham.zdt"));
-  PName->Button1->click();
-  EXPECT_FALSE(PName->isVisible());
+  PName()->Button1->click();
+  EXPECT_FALSE(PName()->isVisible());
   EXPECT_EQ(ReadBytes(Sys("Cham.zdt")), before);
   EXPECT_TRUE(boxes.Boxes.empty());
 }
@@ -184,19 +184,19 @@ TEST_F(BestResultsTest, TableThatFilledUpMeanwhileIsLeftAsItIs) {
 TEST_F(BestResultsTest, OnlyOkClosesTheNameWindow) {
   WriteTable(TenEightFiveFiveThree);
   EndGameWith(4);
-  QTest::keyClick(PName->Edit1, Qt::Key_Escape);
-  EXPECT_TRUE(PName->isVisible());
+  QTest::keyClick(PName()->Edit1, Qt::Key_Escape);
+  EXPECT_TRUE(PName()->isVisible());
   EXPECT_FALSE(Main().isEnabled());
-  EXPECT_FALSE(PName->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_FALSE(PName->windowFlags() & Qt::WindowMinMaxButtonsHint);
-  PName->Button1->click();
-  EXPECT_FALSE(PName->isVisible());
+  EXPECT_FALSE(PName()->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(PName()->windowFlags() & Qt::WindowMinMaxButtonsHint);
+  PName()->Button1->click();
+  EXPECT_FALSE(PName()->isVisible());
 }
 
 TEST_F(BestResultsTest, TableWindowShowsTheFileAsItWasWhenOpened) {
   WriteTable({{"\xC2\xE0\xF1\xFF", 65535}, {"", 300}, {"abcdefghijklmnopqrstuvwxy", 12}, {"D", 1}});
   Main().SpeedButton9->click();
-  TCham& cham = *Cham;
+  TCham& cham = *Cham();
   ASSERT_TRUE(cham.isVisible());
   const QString names[] = {QStringLiteral("Вася"), QString(),
                            QStringLiteral("abcdefghijklmnopqrstuvwxy"), QStringLiteral("D"),
@@ -229,7 +229,7 @@ TEST_F(BestResultsTest, UnreadableTableKeepsTheTableWindowShutAndTheGameGoing) {
     if (present) folder.Write("Data/Sys/Cham.zdt", Bytes(100, 0));
     boxes.Boxes.clear();
     Main().SpeedButton9->click();
-    EXPECT_FALSE(Cham->isVisible());
+    EXPECT_FALSE(Cham()->isVisible());
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_TRUE(boxes.Boxes[0].Error);
     EXPECT_TRUE(boxes.Boxes[0].Text.contains("Cham.zdt")) << boxes.Boxes[0].Text.toStdString();

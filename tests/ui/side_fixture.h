@@ -32,6 +32,12 @@ class SideWindowTest : public MainWindowTest {
   }
 
   TMain& Main() { return *window; }
+  // The main window's side windows, nullptr before they are made.
+  THelp* Help() const { return window->Sides().Help(); }
+  TOpt* Opt() const { return window->Sides().Opt(); }
+  TCham* Cham() const { return window->Sides().Cham(); }
+  TPName* PName() const { return window->Sides().PName(); }
+  TForm2* Form2() const { return window->Sides().Form2(); }
   std::filesystem::path Sys(const char* name) const { return folder.Path() / "Data" / "Sys" / name; }
 
   Bytes ReadBytes(const std::filesystem::path& path) const {

@@ -38,7 +38,7 @@ int Trailing(const QString& line) {
 using HelpTest = SideWindowTest;
 
 TEST_F(HelpTest, MemoHoldsTheTwentyThreeLinesWithTheirBlanks) {
-  THelp& help = *Help;
+  THelp& help = *Help();
   const QStringList lines = help.Memo1->toPlainText().split(u'\n');
   ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(Lines)));
   for (std::size_t i = 0; i < std::size(Lines); ++i) {
@@ -55,7 +55,7 @@ TEST_F(HelpTest, MemoHoldsTheTwentyThreeLinesWithTheirBlanks) {
 }
 
 TEST_F(HelpTest, TextIsInAnItalicCasualHandWithEveryLetter) {
-  THelp& help = *Help;
+  THelp& help = *Help();
   const QFont font = help.Memo1->font();
   const QFontInfo info(font);
   EXPECT_EQ(info.family(), QStringLiteral("Steve"));
@@ -70,7 +70,7 @@ TEST_F(HelpTest, TextIsInAnItalicCasualHandWithEveryLetter) {
 }
 
 TEST_F(HelpTest, IsAReadOnlyWrappingMemoWithAScrollBar) {
-  THelp& help = *Help;
+  THelp& help = *Help();
   EXPECT_EQ(help.windowTitle(), QStringLiteral("Справка"));
   EXPECT_EQ(help.size(), QSize(528, 392));
   EXPECT_EQ(help.Memo1->geometry(), QRect(8, 8, 513, 345));
@@ -91,7 +91,7 @@ TEST_F(HelpTest, IsAReadOnlyWrappingMemoWithAScrollBar) {
 }
 
 TEST_F(HelpTest, EnterClosesTheWindowThroughTheDefaultButton) {
-  THelp& help = *Help;
+  THelp& help = *Help();
   Main().SpeedButton5->click();
   help.Memo1->setFocus();
   QTest::keyClick(help.Memo1, Qt::Key_Return);
@@ -101,7 +101,7 @@ TEST_F(HelpTest, EnterClosesTheWindowThroughTheDefaultButton) {
 }
 
 TEST_F(HelpTest, ScrollPositionIsKeptBetweenOpenings) {
-  THelp& help = *Help;
+  THelp& help = *Help();
   Main().SpeedButton5->click();
   QScrollBar* bar = help.Memo1->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0) << "the text fits without scrolling; nothing to keep";

@@ -32,11 +32,11 @@ TEST_F(LayoutTest, WindowsHaveTheirCaptionsAndSizes) {
     const char* caption;
     QSize size;
   } windows[] = {
-      {Help, "Справка", {528, 392}},
-      {Form2, "About", {263, 215}},
-      {Opt, "Опции", {257, 175}},
-      {Cham, "Лучшие результаты", {290, 165}},
-      {PName, "Введите ваше имя:", {336, 40}},
+      {Help(), "Справка", {528, 392}},
+      {Form2(), "About", {263, 215}},
+      {Opt(), "Опции", {257, 175}},
+      {Cham(), "Лучшие результаты", {290, 165}},
+      {PName(), "Введите ваше имя:", {336, 40}},
   };
   for (const auto& w : windows) {
     SCOPED_TRACE(w.caption);
@@ -46,35 +46,35 @@ TEST_F(LayoutTest, WindowsHaveTheirCaptionsAndSizes) {
     EXPECT_EQ(w.window->maximumSize(), w.size);
     EXPECT_TRUE(w.window->windowFlags() & Qt::WindowStaysOnTopHint);
     // Only the name window goes without a close box.
-    EXPECT_EQ(bool(w.window->windowFlags() & Qt::WindowCloseButtonHint), w.window != PName);
+    EXPECT_EQ(bool(w.window->windowFlags() & Qt::WindowCloseButtonHint), w.window != PName());
     EXPECT_FALSE(w.window->windowFlags() & Qt::WindowMinMaxButtonsHint);
   }
 }
 
 TEST_F(LayoutTest, ControlsSitWhereTheyWereDrawn) {
   const Control controls[] = {
-      {Opt, "GroupBox1", {8, 8, 241, 49}, "Фоновая музыка"},
-      {Opt, "CheckBox1", {16, 24, 97, 17}, "Включено"},
-      {Opt, "GroupBox2", {8, 64, 241, 73}, "Скорость игры"},
-      {Opt, "TrackBar1", {16, 24, 209, 45}, ""},
-      {Opt, "Button1", {176, 144, 75, 25}, "ОК"},
-      {Opt, "Button2", {96, 144, 75, 25}, "Отмена"},
-      {Cham, "Label1", {8, 8, 0, 0}, "Место"},
-      {Cham, "Label2", {64, 8, 0, 0}, "Имя игрока"},
-      {Cham, "Label3", {256, 8, 0, 0}, "Очки"},
-      {Cham, "Bevel1", {8, 24, 273, 9}, ""},
-      {Cham, "Label4", {17, 40, 0, 0}, "1"},
-      {Cham, "Label8", {16, 104, 0, 0}, "5"},
-      {Cham, "PlayerName1", {64, 40, 0, 0}, "None"},
-      {Cham, "PlayerName5", {64, 104, 0, 0}, "None"},
-      {Cham, "Bevel2", {8, 120, 273, 9}, ""},
-      {Cham, "Button1", {208, 136, 75, 25}, "Закрыть"},
-      {PName, "Edit1", {8, 8, 241, 21}, "Безымянный"},
-      {PName, "Button1", {256, 8, 75, 25}, "ОК"},
-      {Form2, "Image1", {16, 16, 32, 32}, ""},
-      {Form2, "Label1", {64, 16, 0, 0}, "Zalmo 3D"},
-      {Form2, "Label2", {64, 48, 0, 0}, "Версия: 1.0"},
-      {Form2, "Button1", {96, 176, 75, 25}, "OK"},
+      {Opt(), "GroupBox1", {8, 8, 241, 49}, "Фоновая музыка"},
+      {Opt(), "CheckBox1", {16, 24, 97, 17}, "Включено"},
+      {Opt(), "GroupBox2", {8, 64, 241, 73}, "Скорость игры"},
+      {Opt(), "TrackBar1", {16, 24, 209, 45}, ""},
+      {Opt(), "Button1", {176, 144, 75, 25}, "ОК"},
+      {Opt(), "Button2", {96, 144, 75, 25}, "Отмена"},
+      {Cham(), "Label1", {8, 8, 0, 0}, "Место"},
+      {Cham(), "Label2", {64, 8, 0, 0}, "Имя игрока"},
+      {Cham(), "Label3", {256, 8, 0, 0}, "Очки"},
+      {Cham(), "Bevel1", {8, 24, 273, 9}, ""},
+      {Cham(), "Label4", {17, 40, 0, 0}, "1"},
+      {Cham(), "Label8", {16, 104, 0, 0}, "5"},
+      {Cham(), "PlayerName1", {64, 40, 0, 0}, "None"},
+      {Cham(), "PlayerName5", {64, 104, 0, 0}, "None"},
+      {Cham(), "Bevel2", {8, 120, 273, 9}, ""},
+      {Cham(), "Button1", {208, 136, 75, 25}, "Закрыть"},
+      {PName(), "Edit1", {8, 8, 241, 21}, "Безымянный"},
+      {PName(), "Button1", {256, 8, 75, 25}, "ОК"},
+      {Form2(), "Image1", {16, 16, 32, 32}, ""},
+      {Form2(), "Label1", {64, 16, 0, 0}, "Zalmo 3D"},
+      {Form2(), "Label2", {64, 48, 0, 0}, "Версия: 1.0"},
+      {Form2(), "Button1", {96, 176, 75, 25}, "OK"},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(std::string(c.window->windowTitle().toStdString()) + " " + c.name);
@@ -90,29 +90,29 @@ TEST_F(LayoutTest, ControlsSitWhereTheyWereDrawn) {
 }
 
 TEST_F(LayoutTest, DefaultButtonsAndSliderAsDrawn) {
-  EXPECT_TRUE(Opt->Button1->isDefault());
-  EXPECT_FALSE(Opt->Button2->isDefault());
-  EXPECT_TRUE(Cham->Button1->isDefault());
-  EXPECT_TRUE(PName->Button1->isDefault());
-  EXPECT_TRUE(Help->Button1->isDefault());
-  EXPECT_FALSE(Form2->Button1->isDefault());
-  EXPECT_FALSE(Form2->Button1->autoDefault());
+  EXPECT_TRUE(Opt()->Button1->isDefault());
+  EXPECT_FALSE(Opt()->Button2->isDefault());
+  EXPECT_TRUE(Cham()->Button1->isDefault());
+  EXPECT_TRUE(PName()->Button1->isDefault());
+  EXPECT_TRUE(Help()->Button1->isDefault());
+  EXPECT_FALSE(Form2()->Button1->isDefault());
+  EXPECT_FALSE(Form2()->Button1->autoDefault());
 
-  EXPECT_EQ(Opt->TrackBar1->minimum(), 1);
-  EXPECT_EQ(Opt->TrackBar1->maximum(), 20);
-  EXPECT_EQ(Opt->TrackBar1->tickInterval(), 1);
-  EXPECT_EQ(Opt->TrackBar1->tickPosition(), QSlider::TicksBelow);
+  EXPECT_EQ(Opt()->TrackBar1->minimum(), 1);
+  EXPECT_EQ(Opt()->TrackBar1->maximum(), 20);
+  EXPECT_EQ(Opt()->TrackBar1->tickInterval(), 1);
+  EXPECT_EQ(Opt()->TrackBar1->tickPosition(), QSlider::TicksBelow);
 }
 
 TEST_F(LayoutTest, AboutShowsItsPictureAndTitleInBoldArial) {
-  const QPixmap picture = Form2->Image1->pixmap();
+  const QPixmap picture = Form2()->Image1->pixmap();
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.size(), QSize(32, 32));
-  const QFontInfo title(Form2->Label1->font());
+  const QFontInfo title(Form2()->Label1->font());
   EXPECT_EQ(title.family(), QStringLiteral("Liberation Sans"));
   EXPECT_TRUE(title.bold());
   EXPECT_EQ(title.pixelSize(), 24);
-  const QFontInfo version(Form2->Label2->font());
+  const QFontInfo version(Form2()->Label2->font());
   EXPECT_TRUE(version.bold());
   EXPECT_EQ(version.pixelSize(), 11);
 }

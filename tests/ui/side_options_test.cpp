@@ -11,7 +11,7 @@ class OptionsTest : public SideWindowTest {
  protected:
   TOpt& Open() {
     Main().SpeedButton8->click();
-    return *Opt;
+    return *Opt();
   }
 };
 
@@ -32,8 +32,8 @@ TEST_F(OptionsTest, EveryOpeningSetsTheControlsFromTheFile) {
     SCOPED_TRACE(c.position);
     folder.Write("Data/Sys/Opt.zdt", c.file);
     // Whatever the controls showed last time is overwritten.
-    Opt->CheckBox1->setChecked(!c.checked);
-    Opt->TrackBar1->setValue(c.position == 1 ? 2 : 1);
+    Opt()->CheckBox1->setChecked(!c.checked);
+    Opt()->TrackBar1->setValue(c.position == 1 ? 2 : 1);
     TOpt& opt = Open();
     ASSERT_TRUE(opt.isVisible());
     EXPECT_EQ(opt.CheckBox1->isChecked(), c.checked);

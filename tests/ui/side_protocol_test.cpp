@@ -1,5 +1,6 @@
 // Every side window freezes the game while it is open and gives the main window back however
 // it is closed; the fall resumes only while a game is in progress.
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,16 +15,16 @@ namespace {
 struct WindowCase {
   const char* name;
   PictureButton* TMain::*button;
-  SideWindow* (*window)();
+  SideWindow* (*window)(const SideWindows&);
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 const WindowCase Windows[] = {
-    {"Help", &TMain::SpeedButton5, []() -> SideWindow* { return Help; }},
-    {"About", &TMain::SpeedButton7, []() -> SideWindow* { return Form2; }},
-    {"Options", &TMain::SpeedButton8, []() -> SideWindow* { return Opt; }},
-    {"BestResults", &TMain::SpeedButton9, []() -> SideWindow* { return Cham; }},
+    {"Help", &TMain::SpeedButton5, [](const SideWindows& s) -> SideWindow* { return s.Help(); }},
+    {"About", &TMain::SpeedButton7, [](const SideWindows& s) -> SideWindow* { return s.Form2(); }},
+    {"Options", &TMain::SpeedButton8, [](const SideWindows& s) -> SideWindow* { return s.Opt(); }},
+    {"BestResults", &TMain::SpeedButton9, [](const SideWindows& s) -> SideWindow* { return s.Cham(); }},
 };
 
 enum class CloseBy { Button, CloseBox, Escape };
@@ -67,7 +68,7 @@ TEST_P(ProtocolTest, GameStandsStillWhileOpenAndResumesOnlyWhilePlaying) {
   if (!playing) EndGameWith(0);
   for (int tick = 0; tick < 3; ++tick) main.Timer1Timer();
   const Game before = main.State();
-  SideWindow* side = windowCase.window();
+  SideWindow* side = windowCase.window(main.Sides());
   ASSERT_NE(side, nullptr);
 
   for (int opening = 0; opening < 2; ++opening) {
@@ -115,11 +116,10 @@ class OnDemandTest : public SideWindowTest, public ::testing::WithParamInterface
  protected:
   void SetUp() override {
     WriteGoodData();
-    window = std::make_unique<TMain>(RecordingPlayers(music));
-    boxes.Watch = window->Timer1;
+    StartAlone();
   }
 
-  static std::vector<QWidget*> All() { return {Help, Opt, Cham, PName, Form2}; }
+  std::vector<QWidget*> All() const { return {Help(), Opt(), Cham(), PName(), Form2()}; }
 };
 
 TEST_P(OnDemandTest, FirstOpeningMakesTheWindowsAndTheyGoWithTheMainWindow) {
@@ -128,7 +128,7 @@ TEST_P(OnDemandTest, FirstOpeningMakesTheWindowsAndTheyGoWithTheMainWindow) {
 
   (main.*GetParam().button)->click();
   for (QWidget* side : All()) EXPECT_NE(side, nullptr);
-  SideWindow* side = GetParam().window();
+  SideWindow* side = GetParam().window(main.Sides());
   ASSERT_NE(side, nullptr);
   EXPECT_TRUE(side->isVisible());
   EXPECT_FALSE(main.isEnabled());
@@ -144,8 +144,9 @@ TEST_P(OnDemandTest, FirstOpeningMakesTheWindowsAndTheyGoWithTheMainWindow) {
   EXPECT_TRUE(side->isVisible());
   CloseWindow(*side, CloseBy::CloseBox);
 
+  std::vector<QPointer<QWidget>> watched(made.begin(), made.end());
   window.reset();
-  for (QWidget* gone : All()) EXPECT_EQ(gone, nullptr);
+  for (const QPointer<QWidget>& gone : watched) EXPECT_TRUE(gone.isNull());
   EXPECT_TRUE(Errors().empty());
 }
 
@@ -158,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, OnDemandTest, ::testing::ValuesIn(Windows),
 TEST_F(OnDemandTest, GameOverMakesTheNameWindow) {
   folder.Write("Data/Sys/Cham.zdt", BestResults({{"A", 10}}));
   EndGameWith(5);
-  ASSERT_NE(PName, nullptr);
-  EXPECT_TRUE(PName->isVisible());
+  ASSERT_NE(PName(), nullptr);
+  EXPECT_TRUE(PName()->isVisible());
   EXPECT_FALSE(Main().isEnabled());
-  PName->Button1->click();
+  PName()->Button1->click();
   EXPECT_TRUE(Main().isEnabled());
   EXPECT_EQ(Main().PlayerName, QStringLiteral("Безымянный"));
   EXPECT_EQ(Place(ReadBytes(Sys("Cham.zdt")), 2).second, 5);
