@@ -24,21 +24,21 @@ namespace {
 // Writes a cached shape's runs with the shape's first vertex at `origin`; returns the pixels
 // written.
 std::uint64_t DrawRuns(Bitmap& bitmap, Point origin, const CachedShape& shape,
-                       const std::vector<Run>& runs, Pixel color) {
+                       const RunList& list, Pixel color) {
   const int w = bitmap.Width();
   const int h = bitmap.Height();
-  std::uint64_t writes = 0;
   // Sums inside int: every vertex, so every box corner, is an int point.
   if (origin.X + shape.left >= 0 && origin.X + shape.right < w && origin.Y + shape.top >= 0 &&
       origin.Y + shape.bottom < h) {
+    // Wholly inside, the common case: no clipping, and the count known in advance.
     Pixel* const base = bitmap.Row(origin.Y) + origin.X;
-    for (const Run& run : runs) {
+    for (const Run& run : list.runs) {
       FillPixels(base + static_cast<std::ptrdiff_t>(run.y) * w + run.x0, run.x1 - run.x0, color);
-      writes += static_cast<std::uint64_t>(run.x1 - run.x0);
     }
-    return writes;
+    return list.pixels;
   }
-  for (const Run& run : runs) {
+  std::uint64_t writes = 0;
+  for (const Run& run : list.runs) {
     const int y = origin.Y + run.y;
     if (y < 0 || y >= h) continue;
     // A run's end is one past the box: wide enough for a box that ends at INT_MAX.

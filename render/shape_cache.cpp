@@ -12,6 +12,25 @@ const CachedShape* ShapeCache::Find(std::span<const Point> points) {
   const std::size_t n = points.size();
   if (n < 3 || n > MaxVertices) return nullptr;
   const Point origin = points[0];
+  const auto same = [&](const CachedShape& s) {
+    if (s.count != n) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if (std::int64_t{points[k].X} - origin.X != s.delta[k].X ||
+          std::int64_t{points[k].Y} - origin.Y != s.delta[k].Y) {
+        return false;
+      }
+    }
+    return true;
+  };
+  // Shapes tend to come round in the same order: look after the last one found first.
+  for (std::size_t i = 1; i <= usedShapes_; ++i) {
+    const std::size_t slot = (lastShape_ + i) % usedShapes_;
+    if (same(shapes_[slot])) {
+      lastShape_ = slot;
+      return &shapes_[slot];
+    }
+  }
+
   std::array<Point, MaxVertices> delta{};
   std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (std::size_t k = 1; k < n; ++k) {
@@ -24,18 +43,6 @@ const CachedShape* ShapeCache::Find(std::span<const Point> points) {
     delta[k] = {static_cast<int>(dx), static_cast<int>(dy)};  // checked below before use
   }
   if (maxX - minX >= MaxExtent || maxY - minY >= MaxExtent) return nullptr;
-  const auto same = [&](const CachedShape& s) {
-    return s.count == n && std::equal(delta.begin(), delta.begin() + n, s.delta.begin(),
-                                      [](Point a, Point b) { return a.X == b.X && a.Y == b.Y; });
-  };
-  // Shapes tend to come round in the same order: look after the last one found first.
-  for (std::size_t i = 1; i <= usedShapes_; ++i) {
-    const std::size_t slot = (lastShape_ + i) % usedShapes_;
-    if (same(shapes_[slot])) {
-      lastShape_ = slot;
-      return &shapes_[slot];
-    }
-  }
   return &Build(std::span<const Point>(delta.data(), n));
 }
 
@@ -58,9 +65,9 @@ CachedShape& ShapeCache::Build(std::span<const Point> delta) {
   shape.top = minY;
   shape.right = maxX;
   shape.bottom = maxY;
-  shape.both.clear();
-  shape.fillOnly.clear();
-  shape.outline.clear();
+  shape.both = {};
+  shape.fillOnly = {};
+  shape.outline = {};
 
   // Rasterise at the mask's origin with the same rules as on a bitmap: 1 fill, 2 outline.
   const int w = maxX - minX + 1;
@@ -79,7 +86,7 @@ CachedShape& ShapeCache::Build(std::span<const Point> delta) {
   for (std::size_t k = 0; k < n; ++k) TraceLine(local[k], local[(k + 1) % n], w, h, line_);
   for (const Point& p : line_) *at(p.X, p.Y) = 2;
 
-  const auto collect = [&](std::vector<Run>& runs, auto wanted) {
+  const auto collect = [&](RunList& list, auto wanted) {
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w;) {
         if (!wanted(*at(x, y))) {
@@ -88,7 +95,8 @@ CachedShape& ShapeCache::Build(std::span<const Point> delta) {
         }
         const int from = x;
         while (x < w && wanted(*at(x, y))) ++x;
-        runs.push_back({y + minY, from + minX, x + minX});
+        list.runs.push_back({y + minY, from + minX, x + minX});
+        list.pixels += static_cast<std::uint64_t>(x - from);
       }
     }
   };

@@ -13,14 +13,20 @@
 
 namespace zalmo::render {
 
+// Runs of one colour and how many pixels they hold.
+struct RunList {
+  std::vector<Run> runs;
+  std::uint64_t pixels = 0;
+};
+
 // A polygon's pixels as runs relative to its first vertex.
 struct CachedShape {
   std::size_t count = 0;       // vertices; 0 = unused slot
   std::array<Point, 8> delta;  // each vertex minus the first
   int left = 0, top = 0, right = 0, bottom = 0;  // bounding box of the runs, inclusive
-  std::vector<Run> both;       // fill and outline together, for pen == brush
-  std::vector<Run> fillOnly;   // fill pixels the outline does not cover
-  std::vector<Run> outline;
+  RunList both;                // fill and outline together, for pen == brush
+  RunList fillOnly;            // fill pixels the outline does not cover
+  RunList outline;
 };
 
 class ShapeCache {
