@@ -18,31 +18,17 @@
 #include "game/types.h"
 #include "render/cube.h"
 #include "render/well.h"
+#include "tests/render/support.h"
 
 namespace {
 
 using namespace zalmo;
 using namespace zalmo::render;
 
-TPole FullWell() {
-  TPole pole;
-  for (int x = 0; x < PoleSizeX; ++x) {
-    for (int y = 0; y < PoleSizeY; ++y) {
-      for (int z = 0; z < PoleSizeZ; ++z) {
-        pole.at(x, y, z) = {1, static_cast<std::uint8_t>(1 + (x + y + z) % ColorCount)};
-      }
-    }
-  }
-  return pole;
-}
-
-const Bitmap& Setka() {
-  static const Bitmap setka = PaintSetka();
-  return setka;
-}
+using fixture::Setka;
 
 const TPole& Full() {
-  static const TPole pole = FullWell();
+  static const TPole pole = fixture::FullWell();
   return pole;
 }
 

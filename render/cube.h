@@ -31,7 +31,7 @@ inline constexpr std::array<CubeScheme, ColorCount> CubeSchemes{{
 // Where the cube of cell (x, y, z) has its reference point: x runs up-right, y down-right,
 // z straight down.
 constexpr Point CubeOrigin(int x, int y, int z) {
-  return {60 + 19 * (x + y), 129 + 11 * (y - x) + 23 * z};
+  return {60 + IsoStepAcross * (x + y), 129 + IsoStepRise * (y - x) + IsoStepDown * z};
 }
 
 template <typename CanvasLike>

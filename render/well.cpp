@@ -18,19 +18,19 @@ struct GridFamily {
 // Back walls (vertical edges, then layer lines) and the floor, in drawing order.
 // The vertical edges stop 4 pixels above the foot of their wall: 272, not 276.
 constexpr std::array<GridFamily, 6> GridFamilies{{
-    {9, [](int k) { return Point{152 - 19 * k, 11 * k}; },
-     [](int k) { return Point{152 - 19 * k, 272 + 11 * k}; }},
-    {9, [](int k) { return Point{152 + 19 * k, 11 * k}; },
-     [](int k) { return Point{152 + 19 * k, 272 + 11 * k}; }},
-    {13, [](int k) { return Point{152, 23 * k}; },
-     [](int k) { return Point{304, 88 + 23 * k}; }},
-    {13, [](int k) { return Point{152, 23 * k}; },
-     [](int k) { return Point{0, 88 + 23 * k}; }},
+    {9, [](int k) { return Point{152 - IsoStepAcross * k, IsoStepRise * k}; },
+     [](int k) { return Point{152 - IsoStepAcross * k, 272 + IsoStepRise * k}; }},
+    {9, [](int k) { return Point{152 + IsoStepAcross * k, IsoStepRise * k}; },
+     [](int k) { return Point{152 + IsoStepAcross * k, 272 + IsoStepRise * k}; }},
+    {13, [](int k) { return Point{152, IsoStepDown * k}; },
+     [](int k) { return Point{304, 88 + IsoStepDown * k}; }},
+    {13, [](int k) { return Point{152, IsoStepDown * k}; },
+     [](int k) { return Point{0, 88 + IsoStepDown * k}; }},
     // Spans 153 across, so the first line ends one pixel past the last column.
-    {9, [](int k) { return Point{152 - 19 * k, 276 + 11 * k}; },
-     [](int k) { return Point{305 - 19 * k, 364 + 11 * k}; }},
-    {9, [](int k) { return Point{19 * k, 364 + 11 * k}; },
-     [](int k) { return Point{152 + 19 * k, 276 + 11 * k}; }},
+    {9, [](int k) { return Point{152 - IsoStepAcross * k, 276 + IsoStepRise * k}; },
+     [](int k) { return Point{305 - IsoStepAcross * k, 364 + IsoStepRise * k}; }},
+    {9, [](int k) { return Point{IsoStepAcross * k, 364 + IsoStepRise * k}; },
+     [](int k) { return Point{152 + IsoStepAcross * k, 276 + IsoStepRise * k}; }},
 }};
 
 }  // namespace

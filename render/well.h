@@ -16,6 +16,12 @@ inline constexpr int SetkaLeft = 98;          // where the grid sits in the back
 inline constexpr int SetkaTop = 73;
 inline constexpr BgrColor SetkaLineColor = 0x00631465;
 
+// The isometric steps: one cell along x or y moves this far across and this far up or down,
+// one layer deeper this far down. The grid's lines and the cubes' places both follow them.
+inline constexpr int IsoStepAcross = 19;
+inline constexpr int IsoStepRise = 11;
+inline constexpr int IsoStepDown = 23;
+
 // The 305 x 500 frame-grid picture, drawn once.
 Bitmap PaintSetka();
 

@@ -10,18 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/render/support.h"
+
 namespace zalmo::render {
 namespace {
 
-constexpr Pixel Black = 0xFF000000;
-constexpr BgrColor Red = 0x000000FF;
-constexpr BgrColor Blue = 0x00FF0000;
-
-int CountPixels(const Bitmap& bitmap, Pixel color) {
-  int n = 0;
-  for (Pixel p : bitmap.Pixels()) n += p == color;
-  return n;
-}
+using namespace fixture;
 
 TEST(ToPixel, SwapsRedAndBlueIntoAnOpaqueWord) {
   struct Case {
@@ -188,11 +182,7 @@ TEST(Polygon, FillsExactlyThePixelsWhoseCentresAreInside) {
       canvas.SetBrushColor(Blue);
       canvas.SetPenColor(Red);
       canvas.Polygon(poly);
-      Bitmap outline(50, 50);
-      Canvas lines(outline);
-      lines.SetPenColor(Red);
-      lines.MoveTo(poly.back().X, poly.back().Y);
-      for (const Point& p : poly) lines.LineTo(p.X, p.Y);
+      const Bitmap outline = Outline(poly, 50, 50, Red);
       for (int y = 0; y < 50; ++y) {
         for (int x = 0; x < 50; ++x) {
           if (outline.At(x, y) == ToPixel(Red)) {
@@ -217,13 +207,7 @@ TEST(Polygon, FillsBeforeOutliningSoThePenShowsOnTop) {
   const Point face[] = {{0, 11}, {20, 0}, {40, 11}, {20, 22}};
   canvas.Polygon(face);
   // Every pixel the pen passes is pen-coloured even where the fill covered it first.
-  Bitmap outline(40, 40);
-  Canvas lines(outline);
-  lines.SetPenColor(Red);
-  lines.MoveTo(0, 11);
-  for (const Point& p : {Point{20, 0}, Point{40, 11}, Point{20, 22}, Point{0, 11}}) {
-    lines.LineTo(p.X, p.Y);
-  }
+  const Bitmap outline = Outline(face, 40, 40, Red);
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 40; ++x) {
       if (outline.At(x, y) == ToPixel(Red)) {
@@ -246,6 +230,38 @@ TEST(Polygon, CrossingEdgesFillByTheEvenOddRule) {
   EXPECT_EQ(bitmap.At(10, 20), ToPixel(Blue));
 }
 
+// A polygon draws its outline with lines of its own: the next LineTo still starts where
+// MoveTo or the last LineTo left the current point, on every path a polygon can take.
+TEST(Polygon, LeavesTheCurrentPointAsItWas) {
+  struct Case {
+    std::string name;
+    bool cache;
+    std::vector<Point> points;
+  };
+  const std::vector<Case> cases = {
+      {"cached", true, {{10, 2}, {30, 2}, {20, 20}}},
+      {"scanned without the cache", false, {{10, 2}, {30, 2}, {20, 20}}},
+      {"too large to cache", true, {{0, 0}, {190, 0}, {190, 20}}},
+      {"two points, outline only", true, {{40, 5}, {90, 15}}},
+      {"no points", true, {}},
+  };
+  constexpr BgrColor Green = 0x0000FF00;
+  for (const Case& c : cases) {
+    Bitmap bitmap(200, 40);
+    Canvas canvas(bitmap);
+    canvas.SetShapeCache(c.cache);
+    canvas.MoveTo(100, 30);
+    canvas.LineTo(5, 30);  // the current point is now (5, 30)
+    canvas.SetBrushColor(Blue);
+    canvas.SetPenColor(Red);
+    canvas.Polygon(c.points);
+    canvas.SetPenColor(Green);
+    canvas.LineTo(5, 38);
+    EXPECT_EQ(CountPixels(bitmap, ToPixel(Green)), 8) << c.name;
+    for (int y = 30; y < 38; ++y) EXPECT_EQ(bitmap.At(5, y), ToPixel(Green)) << c.name << " " << y;
+  }
+}
+
 TEST(Polygon, WithFewerThanThreePointsDrawsOnlyTheOutline) {
   Bitmap bitmap(20, 20);
   Canvas canvas(bitmap);
@@ -264,27 +280,7 @@ TEST(Polygon, WithFewerThanThreePointsDrawsOnlyTheOutline) {
 // Faces that share edges, drawn with pen and brush of one colour, leave no pixel of their
 // union empty: the union looks like the outline polygon drawn whole.
 TEST(Polygon, FacesOfOneColourTileWithoutGaps) {
-  struct Tiling {
-    std::string name;
-    std::vector<Point> whole;
-    std::vector<std::vector<Point>> parts;
-  };
-  const std::vector<Tiling> tilings = {
-      {"square halves", {{2, 2}, {20, 2}, {20, 20}, {2, 20}},
-       {{{2, 2}, {20, 2}, {20, 20}}, {{2, 2}, {20, 20}, {2, 20}}}},
-      {"cube faces",
-       {{5, 16}, {25, 5}, {45, 16}, {45, 39}, {25, 50}, {5, 38}},
-       {{{5, 16}, {25, 5}, {45, 16}, {25, 27}},
-        {{5, 16}, {25, 27}, {25, 50}, {5, 38}},
-        {{25, 27}, {45, 16}, {45, 39}, {25, 50}}}},
-      {"fan", {{30, 3}, {55, 20}, {45, 55}, {8, 50}, {3, 18}},
-       {{{28, 28}, {30, 3}, {55, 20}},
-        {{28, 28}, {55, 20}, {45, 55}},
-        {{28, 28}, {45, 55}, {8, 50}},
-        {{28, 28}, {8, 50}, {3, 18}},
-        {{28, 28}, {3, 18}, {30, 3}}}},
-  };
-  for (const Tiling& t : tilings) {
+  for (const Tiling& t : Tilings()) {
     Bitmap whole(60, 60);
     Canvas w(whole);
     w.SetBrushColor(Red);
@@ -381,7 +377,10 @@ void Line(Canvas& c, int shift, Point a, Point b) {
 
 Bitmap Pattern() {
   Bitmap b(9, 7);
-  for (std::size_t i = 0; i < b.Pixels().size(); ++i) b.Pixels()[i] = 0xFF000000 | (i * 2654435761u >> 8);
+  // Every pixel different, so that a misplaced copy shows.
+  for (std::size_t i = 0; i < b.Pixels().size(); ++i) {
+    b.Pixels()[i] = 0xFF000000u | static_cast<Pixel>(i * 2654435761u >> 8);
+  }
   return b;
 }
 

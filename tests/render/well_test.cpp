@@ -8,57 +8,32 @@
 #include <vector>
 
 #include "render/cube.h"
+#include "tests/render/support.h"
 
 namespace zalmo::render {
 namespace {
 
-constexpr Pixel Black = 0xFF000000;
+using namespace fixture;
+
 const Pixel Line = ToPixel(SetkaLineColor);
 const Pixel Grey = ToPixel(0x00808080);
-
-const Bitmap& Setka() {
-  static const Bitmap setka = PaintSetka();
-  return setka;
-}
-
-// Walls occupied, interior empty.
-TPole FreshPole() {
-  TPole pole;
-  for (int x = 0; x < PoleSizeX; ++x) {
-    for (int y = 0; y < PoleSizeY; ++y) {
-      for (int z = 0; z < PoleSizeZ; ++z) pole.at(x, y, z).Count = IsWallCell(x, y, z) ? 1 : 0;
-    }
-  }
-  return pole;
-}
-
-struct Cube {
-  int x, y, z;
-  std::uint8_t color;
-};
-
-TPole PoleWith(const std::vector<Cube>& cubes) {
-  TPole pole = FreshPole();
-  for (const Cube& c : cubes) pole.at(c.x, c.y, c.z) = {1, c.color};
-  return pole;
-}
-
-Bitmap Picture(const TPole& pole) {
-  Bitmap bitmap(PoleBitmapWidth, PoleBitmapHeight);
-  Canvas canvas(bitmap);
-  DrawWell(canvas, Setka(), pole);
-  return bitmap;
-}
 
 const Bitmap& EmptyPicture() {
   static const Bitmap picture = Picture(FreshPole());
   return picture;
 }
 
-bool SamePixels(const Bitmap& a, const Bitmap& b) {
-  return a.Width() == b.Width() && a.Height() == b.Height() &&
-         std::equal(a.Pixels().begin(), a.Pixels().end(), b.Pixels().begin());
-}
+// The three shades of each colour index 1..5, written out here so that a changed table in
+// the code shows.
+constexpr CubeScheme Schemes[] = {
+    {0x00FFFFFF, 0x00DEDEDC, 0x007E7E7E},  // 1 white
+    {0x0080F0FD, 0x0041E9FC, 0x0003ABBE},  // 2 yellow
+    {0x0094FF7D, 0x0070DF00, 0x00008800},  // 3 green
+    {0x009797FF, 0x002F39FF, 0x000000B0},  // 4 red
+    {0x00FFC5A8, 0x00FF4540, 0x00AA002B},  // 5 blue
+};
+
+const CubeScheme& Scheme(int index) { return Schemes[index - 1]; }
 
 // --- The frame grid ---
 
@@ -126,7 +101,7 @@ class SchemeTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SchemeTest, TopmostCubeShowsItsThreeShadesAroundTheTopCorner) {
   const auto color = static_cast<std::uint8_t>(GetParam());
-  const CubeScheme& scheme = CubeSchemes[color - 1];
+  const CubeScheme& scheme = Scheme(color);
   const Bitmap p = Picture(PoleWith({{8, 1, 1, color}}));
   EXPECT_EQ(p.At(251, 75), ToPixel(scheme.Top));   // top corner
   EXPECT_EQ(p.At(251, 86), ToPixel(scheme.Top));   // middle of the top face
@@ -234,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DrawWell, Layer11CoversTheWholeTopFaceOfLayer12Below) {
   // White top face below, green cube above: no white may be left.
   const Bitmap p = Picture(PoleWith({{1, 1, 12, 1}, {1, 1, 11, 3}}));
-  const Pixel white = ToPixel(CubeSchemes[0].Top);
+  const Pixel white = ToPixel(Scheme(1).Top);
   for (Pixel px : p.Pixels()) ASSERT_NE(px, white);
   const Bitmap alone = Picture(PoleWith({{1, 1, 12, 1}}));
   const Point o = CubeOrigin(1, 1, 12);
@@ -259,7 +234,7 @@ TEST_P(UnknownColourTest, FillsWithTheBrushLeftBeforeAndOutlinesInGrey) {
   // A previous redraw leaves a coloured brush behind; it must not leak into this one.
   DrawWell(canvas, Setka(), PoleWith({{3, 3, 3, 2}}));
   DrawWell(canvas, Setka(), PoleWith(cubes));
-  const Pixel fill = before != 0 ? ToPixel(CubeSchemes[before - 1].Right) : Black;
+  const Pixel fill = before != 0 ? ToPixel(Scheme(before).Right) : Black;
   const Point o = CubeOrigin(8, 8, 1);
   EXPECT_EQ(bitmap.At(o.X + 20, o.Y + 11), fill);  // top face
   EXPECT_EQ(bitmap.At(o.X + 10, o.Y + 28), fill);  // left face
@@ -276,13 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownCase{0, 200}));
 
 TEST(DrawWell, AFullWellStaysInsideItsAreaAndItsNearestCubeShowsWhole) {
-  TPole pole = FreshPole();
-  for (int x = 1; x <= 8; ++x) {
-    for (int y = 1; y <= 8; ++y) {
-      for (int z = 1; z <= 12; ++z) pole.at(x, y, z) = {1, std::uint8_t(1 + (x + y + z) % 5)};
-    }
-  }
-  const Bitmap p = Picture(pole);
+  const Bitmap p = Picture(FullWell());
   const Bitmap& empty = EmptyPicture();
   for (int y = 0; y < PoleBitmapHeight; ++y) {
     for (int x = 0; x < PoleBitmapWidth; ++x) {
@@ -297,7 +266,7 @@ TEST(DrawWell, AFullWellStaysInsideItsAreaAndItsNearestCubeShowsWhole) {
   EXPECT_NE(p.At(251, 527), empty.At(251, 527));
   // Cube (1, 8, 1) is drawn last and nothing covers it.
   const Point o = CubeOrigin(1, 8, 1);
-  const CubeScheme& s = CubeSchemes[(1 + 8 + 1) % 5];
+  const CubeScheme& s = Scheme(1 + (1 + 8 + 1) % 5);
   EXPECT_EQ(p.At(o.X + 20, o.Y + 11), ToPixel(s.Top));
   EXPECT_EQ(p.At(o.X + 10, o.Y + 28), ToPixel(s.Left));
   EXPECT_EQ(p.At(o.X + 30, o.Y + 28), ToPixel(s.Right));
@@ -315,8 +284,8 @@ TEST(DrawWell, ExtremeCubesSitAtTheirReferencePoints) {
     EXPECT_EQ(o.X, c.at.X);
     EXPECT_EQ(o.Y, c.at.Y);
     const Bitmap p = Picture(PoleWith({{c.x, c.y, c.z, 2}}));
-    EXPECT_EQ(p.At(c.at.X + 20, c.at.Y), ToPixel(CubeSchemes[1].Top));
-    EXPECT_EQ(p.At(c.at.X + 20, c.at.Y + 45), ToPixel(CubeSchemes[1].Right));
+    EXPECT_EQ(p.At(c.at.X + 20, c.at.Y), ToPixel(Scheme(2).Top));
+    EXPECT_EQ(p.At(c.at.X + 20, c.at.Y + 45), ToPixel(Scheme(2).Right));
   }
 }
 
@@ -327,7 +296,7 @@ TEST(DrawWell, WithoutGridOrBackBufferDrawsWhatItCan) {
   Canvas canvas(back);
   DrawWell(canvas, Bitmap(), pole);
   EXPECT_EQ(back.At(SetkaLeft + 152, SetkaTop + 100), Black);  // no grid behind
-  EXPECT_EQ(back.At(251, 86), ToPixel(CubeSchemes[1].Top));
+  EXPECT_EQ(back.At(251, 86), ToPixel(Scheme(2).Top));
   Bitmap none;
   Canvas nowhere(none);
   DrawWell(nowhere, Setka(), pole);
