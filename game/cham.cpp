@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/record.h"
+#include "game/files.h"
 
 namespace zalmo {
 
@@ -23,10 +23,9 @@ std::array<std::uint8_t, ChamTableSize> WriteChamTable(const TChamTable& table) 
   std::array<std::uint8_t, ChamTableSize> bytes{};
   std::uint8_t* at = bytes.data();
   for (const TChamEntry& e : table.Entries) {
-    at[0] = e.NameLength;
-    std::memcpy(at + 1, e.NameChars.data(), ChamNameMax);
-    at[26] = static_cast<std::uint8_t>(e.Score & 0xFF);
-    at[27] = static_cast<std::uint8_t>(e.Score >> 8);
+    at[ChamOffset::NameLength] = e.NameLength;
+    std::memcpy(at + ChamOffset::Name, e.NameChars.data(), ChamNameMax);
+    PutLittleEndian(at + ChamOffset::Score, e.Score);
     at += ChamEntrySize;
   }
   return bytes;
@@ -36,18 +35,16 @@ TChamTable ReadChamTable(std::span<const std::uint8_t, ChamTableSize> bytes) {
   TChamTable table;
   const std::uint8_t* at = bytes.data();
   for (TChamEntry& e : table.Entries) {
-    e.NameLength = at[0];
-    std::memcpy(e.NameChars.data(), at + 1, ChamNameMax);
-    e.Score = static_cast<std::uint16_t>(at[26] | (at[27] << 8));
+    e.NameLength = at[ChamOffset::NameLength];
+    std::memcpy(e.NameChars.data(), at + ChamOffset::Name, ChamNameMax);
+    e.Score = GetLittleEndian<std::uint16_t>(at + ChamOffset::Score);
     at += ChamEntrySize;
   }
   return table;
 }
 
 TChamTable LoadChamTable(const std::filesystem::path& path) {
-  const std::string data = ReadFilePrefix(path, ChamTableSize);
-  return ReadChamTable(std::span<const std::uint8_t, ChamTableSize>(
-      reinterpret_cast<const std::uint8_t*>(data.data()), ChamTableSize));
+  return ReadChamTable(ReadFileStart<ChamTableSize>(path));
 }
 
 void SaveChamTable(const std::filesystem::path& path, const TChamTable& table) {

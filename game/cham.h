@@ -11,9 +11,17 @@
 
 namespace zalmo {
 
-inline constexpr std::size_t ChamNameMax = 25;
-inline constexpr std::size_t ChamEntrySize = 28;
 inline constexpr std::size_t ChamPlaces = 5;
+inline constexpr std::size_t ChamNameMax = 25;  // bytes of a name; a longer one is cut
+
+// An entry: the name's length, its 25 bytes, then the score, little-endian.
+namespace ChamOffset {
+inline constexpr std::size_t NameLength = 0;
+inline constexpr std::size_t Name = 1;
+inline constexpr std::size_t Score = Name + ChamNameMax;  // 26
+}  // namespace ChamOffset
+
+inline constexpr std::size_t ChamEntrySize = ChamOffset::Score + 2;        // 28
 inline constexpr std::size_t ChamTableSize = ChamEntrySize * ChamPlaces;  // 140
 
 struct TChamEntry {

@@ -27,6 +27,11 @@ bool InArray64(std::int64_t x, std::int64_t y, std::int64_t z) {
   return x >= 0 && x < PoleSizeX && y >= 0 && y < PoleSizeY && z >= 0 && z < PoleSizeZ;
 }
 
+// A turn type read from anywhere but our own keys may be none of the three.
+bool Known(TurnType type) {
+  return type == TurnType::AboutY || type == TurnType::AboutZ || type == TurnType::AboutX;
+}
+
 }  // namespace
 
 void MakeFreshPole(TPole& pole) {
@@ -154,17 +159,17 @@ int Level(TGameState& state) {
   return cleared;
 }
 
-TBlock TurnedBlock(const TBlock& shape, std::uint8_t turnType) {
-  if (turnType < 1 || turnType > 3) return shape;
+TBlock TurnedBlock(const TBlock& shape, TurnType turnType) {
+  if (!Known(turnType)) return shape;
   TBlock turned{};
   for (int i = 1; i <= BoxSize; ++i) {
     for (int j = 1; j <= BoxSize; ++j) {
       for (int k = 1; k <= BoxSize; ++k) {
         int from = 0;
         switch (turnType) {
-          case 1: from = BoxIndex(5 - k, j, i); break;  // about y: +X side to the top
-          case 2: from = BoxIndex(j, 5 - i, k); break;  // about z: +X side to +Y
-          default: from = BoxIndex(i, k, 5 - j); break;  // about x: +Y side to the bottom
+          case TurnType::AboutY: from = BoxIndex(5 - k, j, i); break;
+          case TurnType::AboutZ: from = BoxIndex(j, 5 - i, k); break;
+          case TurnType::AboutX: from = BoxIndex(i, k, 5 - j); break;
         }
         turned[static_cast<std::size_t>(BoxIndex(i, j, k))] = shape[static_cast<std::size_t>(from)];
       }
@@ -173,8 +178,8 @@ TBlock TurnedBlock(const TBlock& shape, std::uint8_t turnType) {
   return turned;
 }
 
-bool Povorot(Game& game, std::uint8_t turnType) {
-  if (turnType < 1 || turnType > 3) return false;
+bool Povorot(Game& game, TurnType turnType) {
+  if (!Known(turnType)) return false;
   TGameState& s = game.S;
   const TBlock turned = TurnedBlock(s.Block, turnType);
   // Tried against the landed cells alone: Pole still holds the piece in its old shape.
@@ -187,9 +192,10 @@ bool Povorot(Game& game, std::uint8_t turnType) {
   return true;
 }
 
-void PolePovorot(Game& game, std::uint8_t viewType) {
+void PolePovorot(Game& game, ViewType viewType) {
   // A second view over a showing one would overwrite the backup with a turned well.
-  if (game.ViewShowing || (viewType != 1 && viewType != 2)) return;
+  const bool clockwise = viewType == ViewType::Clockwise;
+  if (game.ViewShowing || (!clockwise && viewType != ViewType::CounterClockwise)) return;
   game.Playing = false;
   game.PoleBackup = game.S.Pole;
   const TPole& work = game.PoleBackup;
@@ -197,7 +203,7 @@ void PolePovorot(Game& game, std::uint8_t viewType) {
   for (int x = InteriorFirst; x <= InteriorLastXY; ++x) {
     for (int y = InteriorFirst; y <= InteriorLastXY; ++y) {
       for (int z = InteriorFirst; z <= InteriorLastZ; ++z) {
-        game.S.Pole.at(x, y, z) = viewType == 1 ? work.at(y, m - x, z) : work.at(m - y, x, z);
+        game.S.Pole.at(x, y, z) = clockwise ? work.at(y, m - x, z) : work.at(m - y, x, z);
       }
     }
   }
@@ -214,7 +220,7 @@ bool EndPolePovorot(Game& game) {
 
 TickOutcome Tick(Game& game, RandomSource& random) {
   game.TickCount = static_cast<std::uint16_t>(game.TickCount + 1);
-  if (game.TickCount != 10) return {};
+  if (game.TickCount != TicksPerFallStep) return {};
   game.TickCount = 0;
   game.S.BlockZ = WrappingIncrement(game.S.BlockZ);
   return {true, Move(game, random)};
@@ -256,9 +262,9 @@ KeyDownOutcome KeyDown(Game& game, Key key, RandomSource& random) {
     case Key::Up: slide(+1, 0); break;
     case Key::Right: slide(0, +1); break;
     case Key::Down: slide(-1, 0); break;
-    case Key::Q: Povorot(game, 1); break;
-    case Key::W: Povorot(game, 2); break;
-    case Key::E: Povorot(game, 3); break;
+    case Key::Q: Povorot(game, TurnType::AboutY); break;
+    case Key::W: Povorot(game, TurnType::AboutZ); break;
+    case Key::E: Povorot(game, TurnType::AboutX); break;
     case Key::A:
     case Key::S:
     case Key::Other: break;
@@ -271,8 +277,8 @@ KeyDownOutcome KeyDown(Game& game, Key key, RandomSource& random) {
     out.GameOver = true;
     return out;
   }
-  if (key == Key::A) PolePovorot(game, 2);
-  if (key == Key::S) PolePovorot(game, 1);
+  if (key == Key::A) PolePovorot(game, ViewType::CounterClockwise);
+  if (key == Key::S) PolePovorot(game, ViewType::Clockwise);
   return out;
 }
 

@@ -66,17 +66,33 @@ bool FindFullLayer(const TPole& pole, std::int32_t& layer);
 // Removes every full layer of BasePole, deepest first; adds 1 to Score (wrapping) per layer.
 int Level(TGameState& state);
 
-// The turned shape for turn type 1 (about y, key Q), 2 (about z, key W), 3 (about x, key E).
-TBlock TurnedBlock(const TBlock& shape, std::uint8_t turnType);
+// The three quarter turns of a piece, by their keys.
+enum class TurnType : std::uint8_t {
+  AboutY = 1,  // Q: the +X side to the top
+  AboutZ = 2,  // W: the +X side to +Y
+  AboutX = 3,  // E: the +Y side to the bottom
+};
+
+// The turned shape; a value outside the three turns gives the shape unturned.
+TBlock TurnedBlock(const TBlock& shape, TurnType turnType);
 
 // Tries the turned shape at the same box position; takes it (Pole and Block) if it fits.
-bool Povorot(Game& game, std::uint8_t turnType);
+bool Povorot(Game& game, TurnType turnType);
 
-// Starts the turned view: view type 1 (key S) clockwise, 2 (key A) counter-clockwise.
-void PolePovorot(Game& game, std::uint8_t viewType);
+// The two turned views of the well, by their keys.
+enum class ViewType : std::uint8_t {
+  Clockwise = 1,         // S: the +X side comes to +Y
+  CounterClockwise = 2,  // A: the +Y side comes to +X
+};
+
+// Starts the turned view; a value outside the two views starts none.
+void PolePovorot(Game& game, ViewType viewType);
 
 // Ends the turned view if it shows: Pole back from PoleBackup, Playing set. True if it ended.
 bool EndPolePovorot(Game& game);
+
+// Ticks of the fall timer to one fall step.
+inline constexpr int TicksPerFallStep = 10;
 
 // One tick of the fall timer. Every tenth tick the piece sinks a layer through Move.
 struct TickOutcome {

@@ -1,25 +1,23 @@
 #include "game/options.h"
 
 #include <algorithm>
-#include <string>
 
-#include "game/record.h"
+#include "game/files.h"
 
 namespace zalmo {
 
 std::array<std::uint8_t, OptRecordSize> WriteOptRecord(const TOptRecord& record) {
-  return {record.Music, 0, static_cast<std::uint8_t>(record.Interval & 0xFF),
-          static_cast<std::uint8_t>(record.Interval >> 8)};
+  std::array<std::uint8_t, OptRecordSize> bytes{record.Music, 0};  // byte 1 always 0
+  PutLittleEndian(bytes.data() + 2, record.Interval);
+  return bytes;
 }
 
 TOptRecord ReadOptRecord(std::span<const std::uint8_t, OptRecordSize> bytes) {
-  return {bytes[0], bytes[1], static_cast<std::uint16_t>(bytes[2] | (bytes[3] << 8))};
+  return {bytes[0], bytes[1], GetLittleEndian<std::uint16_t>(bytes.data() + 2)};
 }
 
 TOptRecord LoadOptions(const std::filesystem::path& path) {
-  const std::string data = ReadFilePrefix(path, OptRecordSize);
-  return ReadOptRecord(std::span<const std::uint8_t, OptRecordSize>(
-      reinterpret_cast<const std::uint8_t*>(data.data()), OptRecordSize));
+  return ReadOptRecord(ReadFileStart<OptRecordSize>(path));
 }
 
 void SaveOptions(const std::filesystem::path& path, const TOptRecord& record) {

@@ -1,13 +1,13 @@
-// The bytes of the game's files: the saved-game record and the piece library.
+// The bytes of the game's files: the saved-game record and the piece library. FileError,
+// the one error a player is told about a file, comes with them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <stdexcept>
-#include <string>
 
+#include "game/files.h"
 #include "game/types.h"
 
 namespace zalmo {
@@ -31,22 +31,8 @@ inline constexpr std::size_t Pad2 = 5682;
 
 using RecordBytes = std::array<std::uint8_t, RecordSize>;
 
-// A file that cannot be read or written. The text is for the player: it names the file and
-// the cause, in Russian like the rest of the interface.
-class FileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 RecordBytes WriteRecord(const TGameState& state);
 TGameState ReadRecord(std::span<const std::uint8_t, RecordSize> bytes);
-
-// Reads the first `size` bytes of a file; a missing, unreadable or shorter file is a FileError.
-std::string ReadFilePrefix(const std::filesystem::path& path, std::size_t size);
-
-// Writes the bytes to a new file beside `path` and moves it over `path`, so a failed write
-// never leaves a shortened file behind. Throws FileError.
-void WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // A saved game: the first 5684 bytes. Throws FileError; nothing is changed on failure.
 TGameState LoadGameFile(const std::filesystem::path& path);

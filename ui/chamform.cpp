@@ -25,7 +25,7 @@ TCham::TCham(SideWindowHost& host) : SideWindow(host) {
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setGeometry(8, 24, 273, 9);
 
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < int{ChamPlaces}; ++i) {
     const int y = 40 + 16 * i;
     const QByteArray n = QByteArray::number(i + 1);
     PlaceLabels[i] = label(("Label" + QByteArray::number(i + 4)).constData(),

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "game/cham.h"
 #include "ui/sidewindow.h"
 
 namespace zalmo::ui {
@@ -24,9 +25,9 @@ class TCham : public SideWindow {
   QLabel* Label2;
   QLabel* Label3;
   Bevel* Bevel1;
-  std::array<QLabel*, 5> PlaceLabels;  // Label4 to Label8
-  std::array<QLabel*, 5> PlayerNames;  // PlayerName1 to PlayerName5
-  std::array<QLabel*, 5> Scores;       // P1 to P5
+  std::array<QLabel*, ChamPlaces> PlaceLabels;  // Label4 to Label8
+  std::array<QLabel*, ChamPlaces> PlayerNames;  // PlayerName1 to PlayerName5
+  std::array<QLabel*, ChamPlaces> Scores;       // P1 to P5
   Bevel* Bevel2;
   QPushButton* Button1;
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "game/game.h"
+
 namespace zalmo::ui {
 
 // When each tick is due: start + n x interval, whatever the event loop's delays. A tick served
@@ -15,7 +17,7 @@ namespace zalmo::ui {
 // worth; a longer stall (a busy or suspended machine) is not made up: the schedule starts over.
 class TickSchedule {
  public:
-  static constexpr int MaxCatchUp = 10;  // ten ticks make a fall step
+  static constexpr int MaxCatchUp = TicksPerFallStep;
 
   void Start(std::int64_t nowNs, std::int64_t intervalNs);
   // Takes the next tick off the schedule if it is due by now. More than MaxCatchUp due is a

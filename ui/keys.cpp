@@ -4,20 +4,29 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <linux/input-event-codes.h>
+
 namespace zalmo::ui {
+
+namespace {
+
+// X11 numbers a key by its evdev code plus 8.
+constexpr quint32 X11(int evdevCode) { return static_cast<quint32>(evdevCode + 8); }
+
+}  // namespace
 
 zalmo::Key KeyAtScanCode(quint32 scanCode) {
   switch (scanCode) {
-    case 65: return Key::Space;
-    case 113: return Key::Left;
-    case 111: return Key::Up;
-    case 114: return Key::Right;
-    case 116: return Key::Down;
-    case 24: return Key::Q;
-    case 25: return Key::W;
-    case 26: return Key::E;
-    case 38: return Key::A;
-    case 39: return Key::S;
+    case X11(KEY_SPACE): return Key::Space;
+    case X11(KEY_LEFT): return Key::Left;
+    case X11(KEY_UP): return Key::Up;
+    case X11(KEY_RIGHT): return Key::Right;
+    case X11(KEY_DOWN): return Key::Down;
+    case X11(KEY_Q): return Key::Q;
+    case X11(KEY_W): return Key::W;
+    case X11(KEY_E): return Key::E;
+    case X11(KEY_A): return Key::A;
+    case X11(KEY_S): return Key::S;
     default: return Key::Other;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/cham.h"
 #include "ui/messages.h"
 
 namespace zalmo::ui {
@@ -40,7 +41,7 @@ void TPName::Button1Click() { close(); }
 bool TPName::FormClose() {
   // The game is over: the main window comes back, the fall timer stays stopped.
   host_.SetMainEnabled(true);
-  host_.SetPlayerName(FirstCharacters(Edit1->text(), 25));
+  host_.SetPlayerName(FirstCharacters(Edit1->text(), int{ChamNameMax}));
   if (!Guarded(host_.Boxes(), [this] { host_.ChamAdd(); })) return false;
   if (QWidget* main = host_.MainWidget()) {
     main->activateWindow();

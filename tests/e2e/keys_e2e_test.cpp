@@ -75,8 +75,8 @@ class Model {
     StartLoadedGame(game_, loaded);
   }
   void Down(Key key) {
-    if (key == Key::A) viewType_ = 2;
-    if (key == Key::S) viewType_ = 1;
+    if (key == Key::A) viewType_ = ViewType::CounterClockwise;
+    if (key == Key::S) viewType_ = ViewType::Clockwise;
     KeyDown(game_, key, random_);
   }
   void Up(Key key) { KeyUp(game_, key); }
@@ -108,7 +108,7 @@ class Model {
  private:
   zalmo::Game game_;
   SeededRandom random_{1};
-  std::uint8_t viewType_ = 0;
+  ViewType viewType_ = ViewType::Clockwise;
 };
 
 class KeysOnScreenTest : public ::testing::Test {

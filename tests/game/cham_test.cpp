@@ -128,22 +128,14 @@ TEST(ChamFile, AddingReadsTheFileAgainAndWritesItOnlyWhenAPlaceFits) {
   EXPECT_EQ(ReadAll(path), bytes);
 }
 
-TEST(ChamFile, ReadsTheFirst140BytesAndAShorterFileIsAnError) {
+// A short file is refused like the other loaders' (files_test.cpp).
+TEST(ChamFile, ReadsTheFirst140BytesAndAMissingFileIsNotMade) {
   TempDir dir;
   std::string bytes(150, '\0');
   bytes[26] = 7;
   WriteBytes(dir / "long.zdt", bytes);
   EXPECT_EQ(LoadChamTable(dir / "long.zdt").Entries[0].Score, 7);
 
-  WriteBytes(dir / "short.zdt", std::string(139, '\0'));
-  try {
-    LoadChamTable(dir / "short.zdt");
-    FAIL() << "a short file loaded";
-  } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("«" + (dir / "short.zdt").string() + "»"),
-              std::string::npos);
-    EXPECT_NE(std::string(e.what()).find("139 байт вместо 140"), std::string::npos) << e.what();
-  }
   EXPECT_THROW(ChamAddToFile(dir / "missing.zdt", "New", 6), FileError);
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.zdt"));
 }

@@ -6,8 +6,6 @@
 namespace zalmo::test {
 namespace {
 
-const TBlock kSquare = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
-
 // Runs ticks until the fall step and gives its outcome.
 TickOutcome TickToFall(Game& game, RandomSource& random) {
   for (int n = 0; n < 10; ++n) {

@@ -6,8 +6,6 @@
 namespace zalmo::test {
 namespace {
 
-const TBlock kSquare = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
-
 TEST(KeyDown, DoesNothingWhileNoGameIsInProgress) {
   for (Key key : {Key::Space, Key::Left, Key::Up, Key::Right, Key::Down, Key::Q, Key::W, Key::E,
                   Key::A, Key::S, Key::Other}) {
@@ -71,8 +69,9 @@ TEST(KeyDown, HoldingUpMovesOneCellPerRepeatUntilALandedCube) {
 }
 
 TEST(KeyDown, QWAndETurnAboutYZAndX) {
-  const TBlock tripod = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {2, 2, 3}});
-  const std::pair<Key, std::uint8_t> keys[] = {{Key::Q, 1}, {Key::W, 2}, {Key::E, 3}};
+  const TBlock& tripod = kTripod;
+  const std::pair<Key, TurnType> keys[] = {
+      {Key::Q, TurnType::AboutY}, {Key::W, TurnType::AboutZ}, {Key::E, TurnType::AboutX}};
   for (const auto& [key, type] : keys) {
     Game game = PlayingGame(tripod, 3, 3, 6);
     ScriptedRandom random;

@@ -40,10 +40,8 @@ TEST(CheckPole, FindsACountOfTwoAnywhereWallsIncluded) {
   EXPECT_FALSE(CheckPole(pole));
 }
 
-// A 2 x 2 square in box layer K = 2, over box columns 2..3: its cubes lie at
+// kSquare fills box columns 2..3 of layer K = 2: with its box at (X, Y, Z) its cubes lie at
 // x = X+1..X+2, y = Y+1..Y+2, z = Z+1.
-const TBlock kSquare = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
-
 struct PlacementCase {
   const char* name;
   std::int32_t x, y, z;

@@ -1,6 +1,4 @@
 // The saved-game record and the piece library as bytes on disk.
-#include <sys/stat.h>
-
 #include "game/record.h"
 #include "support.h"
 
@@ -94,90 +92,6 @@ TEST(SavedGameFile, AShortFileIsAnErrorNamingTheFileAndLeavesTheGameAlone) {
     EXPECT_NE(text.find("100 байт вместо 5684"), std::string::npos) << text;
   }
   EXPECT_EQ(game.S, before);
-}
-
-struct ReadErrorCase {
-  const char* name;
-  std::string file;       // written with `size` bytes unless empty
-  std::size_t size;
-  std::string read;       // the name that is read
-  std::string expected;   // part of the text
-};
-
-class ReadFileErrors : public ::testing::TestWithParam<ReadErrorCase> {};
-
-TEST_P(ReadFileErrors, NameTheFileAndTheCause) {
-  const ReadErrorCase& c = GetParam();
-  TempDir dir;
-  if (!c.file.empty()) WriteBytes(dir / c.file, std::string(c.size, '\1'));
-  std::filesystem::create_directories(dir / "folder");
-  const auto path = dir / c.read;
-  try {
-    ReadFilePrefix(path, 320);
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find("«" + path.string() + "»"), std::string::npos) << text;
-    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Causes, ReadFileErrors,
-    ::testing::Values(ReadErrorCase{"Missing", "", 0, "blocks.dat", "не найден"},
-                      ReadErrorCase{"MissingFolder", "", 0, "Sys/blocks.dat", "не найден"},
-                      ReadErrorCase{"Empty", "blocks.dat", 0, "blocks.dat", "0 байт вместо 320"},
-                      ReadErrorCase{"OneByte", "blocks.dat", 1, "blocks.dat", "1 байт вместо 320"},
-                      ReadErrorCase{"Few", "blocks.dat", 3, "blocks.dat", "3 байта вместо 320"},
-                      ReadErrorCase{"Twelve", "blocks.dat", 12, "blocks.dat", "12 байт вместо 320"},
-                      ReadErrorCase{"OneShort", "blocks.dat", 319, "blocks.dat", "319 байт вместо 320"},
-                      ReadErrorCase{"AFolder", "", 0, "folder", "это папка"}),
-    [](const auto& p) { return std::string(p.param.name); });
-
-TEST(ReadFilePrefix, GivesExactlyTheFirstBytes) {
-  TempDir dir;
-  const std::string bytes = PatternBytes(500, 8);
-  WriteBytes(dir / "f", bytes);
-  EXPECT_EQ(ReadFilePrefix(dir / "f", 320), bytes.substr(0, 320));
-  EXPECT_EQ(ReadFilePrefix(dir / "f", 500), bytes);
-}
-
-TEST(WriteFileReplacing, AFailedWriteNamesTheTargetAndLeavesNoTemporaryFile) {
-  TempDir dir;
-  const std::uint8_t bytes[] = {1, 2, 3};
-  // The target is a folder: the final move fails after the new file was written.
-  std::filesystem::create_directories(dir / "save.zlm");
-  try {
-    WriteFileReplacing(dir / "save.zlm", bytes);
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("«" + (dir / "save.zlm").string() + "»"), std::string::npos)
-        << e.what();
-  }
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "save.zlm"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
-
-  // A folder that does not exist.
-  try {
-    WriteFileReplacing(dir / "none" / "x.zlm", bytes);
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("папка не найдена"), std::string::npos) << e.what();
-  }
-}
-
-TEST(WriteFileReplacing, KeepsThePermissionsOfTheFileItReplaces) {
-  TempDir dir;
-  WriteBytes(dir / "opt", "abcd");
-  std::filesystem::permissions(dir / "opt", std::filesystem::perms::owner_read |
-                                                std::filesystem::perms::owner_write |
-                                                std::filesystem::perms::group_read);
-  const std::uint8_t bytes[] = {9, 9};
-  WriteFileReplacing(dir / "opt", bytes);
-  EXPECT_EQ(ReadAll(dir / "opt"), "\t\t");
-  EXPECT_EQ(std::filesystem::status(dir / "opt").permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read);
 }
 
 TEST(PieceLibrary, LoadsTheFirst320BytesAsFiveShapes) {

@@ -2,15 +2,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "game/game.h"
@@ -45,6 +49,11 @@ inline TBlock Cubes(std::initializer_list<Cell3> boxCells) {
   for (const Cell3& c : boxCells) block[static_cast<std::size_t>(BoxIndex(c.X, c.Y, c.Z))] = 1;
   return block;
 }
+
+// A flat 2 x 2 square in box layer 2.
+inline const TBlock kSquare = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
+// Three arms from one corner: no quarter turn maps it onto itself.
+inline const TBlock kTripod = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {2, 2, 3}});
 
 // The filled box cells of a shape, I outermost.
 inline std::vector<Cell3> CubesOf(const TBlock& block) {
@@ -107,10 +116,9 @@ inline Game PlayingGame(const TBlock& block, std::int32_t x = EntryX, std::int32
 // A folder of its own under the system's temporary folder, removed afterwards.
 class TempDir {
  public:
-  TempDir() {
+  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
     static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("zalmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    path_ = base / ("zalmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -135,6 +143,54 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 inline std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What a child process said: its wait status and the text it gave back.
+struct ChildReport {
+  int Status = 0;
+  std::string Text;
+  bool ExitedWith(int code) const { return WIFEXITED(Status) && WEXITSTATUS(Status) == code; }
+};
+
+// The unprivileged user a root test runs as where permissions must count.
+inline const passwd* Nobody() { return ::getpwnam("nobody"); }
+
+// Runs `body` in a child process and gives back the text it returns (exit status 0); the
+// child exits with 3 when it could not become the player. As root with `asPlayer` set the
+// child first becomes nobody, since root writes through any permission.
+inline ChildReport RunInChild(const std::function<std::string()>& body, bool asPlayer = false) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {-1, "pipe"};
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return {-1, "fork"};
+  }
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    if (asPlayer && ::geteuid() == 0) {
+      const passwd* nobody = Nobody();
+      if (nobody == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+          ::setuid(nobody->pw_uid) != 0) {
+        ::_exit(3);
+      }
+    }
+    const std::string text = body();
+    const ssize_t ignored = ::write(pipeFds[1], text.data(), text.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  ChildReport report;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+    report.Text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  ::waitpid(pid, &report.Status, 0);
+  return report;
 }
 
 }  // namespace zalmo::test

@@ -4,10 +4,11 @@
 namespace zalmo::test {
 namespace {
 
-const TBlock kSquare = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
+constexpr ViewType kS = ViewType::Clockwise;
+constexpr ViewType kA = ViewType::CounterClockwise;
 
 struct ViewCase {
-  std::uint8_t view;
+  ViewType view;
   Cell3 from;
   Cell3 to;
 };
@@ -27,10 +28,10 @@ TEST_P(TurnedView, ShowsACubeAtItsTurnedPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, TurnedView,
-    ::testing::Values(ViewCase{1, {1, 1, 3}, {8, 1, 3}}, ViewCase{2, {1, 1, 3}, {1, 8, 3}},
-                      ViewCase{1, {8, 8, 12}, {1, 8, 12}}, ViewCase{2, {8, 8, 12}, {8, 1, 12}},
+    ::testing::Values(ViewCase{kS, {1, 1, 3}, {8, 1, 3}}, ViewCase{kA, {1, 1, 3}, {1, 8, 3}},
+                      ViewCase{kS, {8, 8, 12}, {1, 8, 12}}, ViewCase{kA, {8, 8, 12}, {8, 1, 12}},
                       // S: +X comes to +Y; A: +Y comes to +X
-                      ViewCase{1, {8, 3, 1}, {6, 8, 1}}, ViewCase{2, {3, 8, 1}, {8, 6, 1}}));
+                      ViewCase{kS, {8, 3, 1}, {6, 8, 1}}, ViewCase{kA, {3, 8, 1}, {8, 6, 1}}));
 
 TEST(TurnedView, StopsTheGameAndTheEndBringsPoleBack) {
   Game game = PlayingGame(kSquare, 2, 5, 7);
@@ -38,7 +39,7 @@ TEST(TurnedView, StopsTheGameAndTheEndBringsPoleBack) {
   ASSERT_TRUE(ComposeBlock(game.S.BasePole, kSquare, 2, 5, 7, 2, game.S.Pole));
   const TGameState before = game.S;
 
-  PolePovorot(game, 2);
+  PolePovorot(game, kA);
   EXPECT_FALSE(game.Playing);
   EXPECT_TRUE(game.ViewShowing);
   EXPECT_EQ(game.PoleBackup, before.Pole);
@@ -98,8 +99,8 @@ TEST(TurnedView, HoldingAThenPressingAndReleasingS) {
 TEST(TurnedView, ASecondStartWhileShowingKeepsTheBackup) {
   Game game = PlayingGame(kSquare, 3, 3, 4);
   const TPole original = game.S.Pole;
-  PolePovorot(game, 1);
-  PolePovorot(game, 1);
+  PolePovorot(game, kS);
+  PolePovorot(game, kS);
   EXPECT_EQ(game.PoleBackup, original);
   EndPolePovorot(game);
   EXPECT_EQ(game.S.Pole, original);
@@ -107,14 +108,14 @@ TEST(TurnedView, ASecondStartWhileShowingKeepsTheBackup) {
 
 TEST(TurnedView, ANewGameOrALoadDropsAShowingView) {
   Game game = PlayingGame(kSquare, 3, 3, 4);
-  PolePovorot(game, 2);
+  PolePovorot(game, kA);
   ScriptedRandom random;
   NewGame(game, random);
   const TPole fresh = game.S.Pole;
   EXPECT_FALSE(KeyUp(game, Key::A));
   EXPECT_EQ(game.S.Pole, fresh);
 
-  PolePovorot(game, 1);
+  PolePovorot(game, kS);
   TGameState loaded = PlayingGame(kSquare, 1, 1, 6).S;
   StartLoadedGame(game, loaded);
   EXPECT_TRUE(game.Playing);

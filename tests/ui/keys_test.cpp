@@ -53,7 +53,7 @@ TEST_P(KeyTable, KeyDownActsAndHoldsTheFallUntilKeyUp) {
   EXPECT_EQ(s.BlockX, before.BlockX + c.dx);
   EXPECT_EQ(s.BlockY, before.BlockY + c.dy);
   EXPECT_EQ(s.BlockZ, before.BlockZ + c.dz);
-  EXPECT_EQ(s.Block, c.turn ? TurnedBlock(Tripod(), static_cast<std::uint8_t>(c.turn)) : Tripod());
+  EXPECT_EQ(s.Block, c.turn ? TurnedBlock(Tripod(), static_cast<TurnType>(c.turn)) : Tripod());
   EXPECT_EQ(main.Timer1->Enabled(), c.timerRunning);
   EXPECT_TRUE(main.State().Playing);
   EXPECT_EQ(main.State().TickCount, 4);
@@ -103,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(KeyboardWindowTest, TheThreeTurnsDifferSoTheTableTellsThemApart) {
-  const TBlock q = TurnedBlock(Tripod(), 1), w = TurnedBlock(Tripod(), 2),
-               e = TurnedBlock(Tripod(), 3);
+  const TBlock q = TurnedBlock(Tripod(), TurnType::AboutY),
+               w = TurnedBlock(Tripod(), TurnType::AboutZ),
+               e = TurnedBlock(Tripod(), TurnType::AboutX);
   EXPECT_NE(q, w);
   EXPECT_NE(w, e);
   EXPECT_NE(q, e);

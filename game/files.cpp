@@ -1,0 +1,258 @@
+#include "game/files.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace zalmo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A descriptor that closes itself. Close() is for the one place where its error matters.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  // 0, or the errno of a close that failed (a late write error on some file systems).
+  int Close() {
+    const int fd = std::exchange(fd_, -1);
+    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+Fd Open(const fs::path& path, int flags, mode_t mode = 0) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return Fd(fd);
+}
+
+std::string Quoted(const fs::path& path) { return "«" + path.string() + "»"; }
+
+// Russian for the causes a player can act on; the system's own words for the rest.
+std::string Cause(int error) {
+  switch (error) {
+    case ENOENT: return "не найден";
+    case EACCES:
+    case EPERM: return "нет доступа";
+    case EISDIR: return "это папка, а не файл";
+    case ENOTDIR: return "в пути к нему файл, а не папка";
+    case ENOSPC: return "на диске нет места";
+    case EDQUOT: return "превышена дисковая квота";
+    case EFBIG: return "превышен допустимый размер файла";
+    case EROFS: return "диск доступен только для чтения";
+    case EIO: return "ошибка ввода-вывода";
+    case ELOOP: return "слишком много символических ссылок";
+    default: return std::strerror(error);
+  }
+}
+
+std::string Bytes(std::size_t n) {
+  const std::size_t last = n % 10;
+  const std::size_t lastTwo = n % 100;
+  const bool few = last >= 2 && last <= 4 && !(lastTwo >= 12 && lastTwo <= 14);
+  return std::to_string(n) + (few ? " байта" : " байт");
+}
+
+[[noreturn]] void ThrowReadError(const fs::path& path, int error) {
+  if (error == ENOENT) throw FileError("Файл " + Quoted(path) + " не найден");
+  throw FileError("Не удалось прочитать файл " + Quoted(path) + ": " + Cause(error));
+}
+
+[[noreturn]] void ThrowWriteError(const fs::path& path, int error) {
+  const std::string cause = error == ENOENT ? "папка не найдена" : Cause(error);
+  throw FileError("Не удалось записать файл " + Quoted(path) + ": " + cause);
+}
+
+// 0, or the errno of the failed write.
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int SyncFd(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+fs::path FolderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// The file a name leads to, following symbolic links as open() would, so that a link stays
+// a link. A name that does not exist (yet) is its own target.
+fs::path FinalTarget(const fs::path& path) {
+  fs::path target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(target, ec))) return target;
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec) return target;  // gone meanwhile: open() tells what is there now
+    target = next.is_absolute() ? next : FolderOf(target) / next;
+  }
+  ThrowWriteError(path, ELOOP);
+}
+
+constexpr std::string_view kTempMark = ".tmp-";
+
+std::string TempPrefix(const fs::path& target) {
+  return "." + target.filename().string() + std::string(kTempMark);
+}
+
+// A name beside the target that no other writer picks: our process id, then a counter.
+fs::path TempPathFor(const fs::path& target) {
+  static std::atomic<unsigned> counter{0};
+  std::string name = TempPrefix(target);
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(counter++);
+  return FolderOf(target) / name;
+}
+
+// New files of writers that were killed before their move: their process is gone. Another
+// process's file in progress is left alone, and so is one of ours (its writer may be busy).
+void RemoveLeftovers(const fs::path& target) {
+  const std::string prefix = TempPrefix(target);
+  std::error_code ec;
+  for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0) continue;
+    pid_t pid = 0;
+    bool digits = true;
+    for (char c : rest.substr(0, dash)) {
+      if (c < '0' || c > '9' || pid > 100000000) {
+        digits = false;
+        break;
+      }
+      pid = pid * 10 + (c - '0');
+    }
+    if (!digits || pid == ::getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+  }
+}
+
+// Fsyncs the folder, so that a move in it survives a power cut. Some file systems cannot
+// sync a folder (EINVAL): their moves are as safe as they get.
+int SyncFolder(const fs::path& folder) {
+  Fd dir = Open(folder, O_RDONLY | O_DIRECTORY);
+  if (!dir) return errno;
+  const int error = SyncFd(dir.get());
+  return error == EINVAL ? 0 : error;
+}
+
+// The only way to save a writable file in a folder that takes no new file: its bytes
+// overwritten, then cut to length, so it is never shorter than the new bytes meanwhile.
+void WriteInPlace(const fs::path& path, Fd& file, std::span<const std::uint8_t> bytes) {
+  int error = WriteAll(file.get(), bytes);
+  if (error == 0 && ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+  if (error == 0) error = SyncFd(file.get());
+  if (error == 0) error = file.Close();
+  if (error != 0) ThrowWriteError(path, error);
+}
+
+}  // namespace
+
+void ReadFileStart(const fs::path& path, std::span<std::uint8_t> into) {
+  Fd fd = Open(path, O_RDONLY);
+  if (!fd) ThrowReadError(path, errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) ThrowReadError(path, EISDIR);
+  std::size_t got = 0;
+  while (got < into.size()) {
+    const ssize_t n = ::read(fd.get(), into.data() + got, into.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowReadError(path, errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < into.size()) {
+    throw FileError("Файл " + Quoted(path) + " короче, чем нужно: " + Bytes(got) + " вместо " +
+                    std::to_string(into.size()));
+  }
+}
+
+bool IsTemporaryFor(const fs::path& target, const fs::path& name) {
+  return name.filename().string().rfind(TempPrefix(target), 0) == 0;
+}
+
+void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  const fs::path target = FinalTarget(path);
+
+  // Opened for writing only to ask what a write in place would be told: a protected file,
+  // a read-only disk or a folder refuse here, before anything is made.
+  Fd existing = Open(target, O_WRONLY | O_NONBLOCK);
+  struct stat old {};
+  if (existing) {
+    if (::fstat(existing.get(), &old) != 0) ThrowWriteError(path, errno);
+  } else if (errno != ENOENT) {
+    ThrowWriteError(path, errno);
+  }
+
+  RemoveLeftovers(target);
+  const fs::path temp = TempPathFor(target);
+  Fd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (!out) {
+    const int error = errno;
+    if (existing && S_ISREG(old.st_mode) && (error == EACCES || error == EPERM)) {
+      WriteInPlace(path, existing, bytes);
+      return;
+    }
+    ThrowWriteError(path, error);
+  }
+
+  auto fail = [&](int error) {
+    out.Close();
+    ::unlink(temp.c_str());
+    ThrowWriteError(path, error);
+  };
+  // The new file keeps the permissions of the one it replaces.
+  if (existing && S_ISREG(old.st_mode)) ::fchmod(out.get(), old.st_mode & 07777);
+  if (const int error = WriteAll(out.get(), bytes)) fail(error);
+  // On the disk before the move, so a crash leaves the old file or the whole new one.
+  if (const int error = SyncFd(out.get())) fail(error);
+  if (const int error = out.Close()) fail(error);
+  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+  if (const int error = SyncFolder(FolderOf(target))) ThrowWriteError(path, error);
+}
+
+}  // namespace zalmo

@@ -1,0 +1,440 @@
+// The game's files on disk: reading a whole prefix and what a player is told when it fails;
+// the replacing write, what it does to links, protected files and read-only folders, and a
+// write that fails midway.
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <optional>
+
+#include "game/cham.h"
+#include "game/files.h"
+#include "game/options.h"
+#include "game/record.h"
+#include "support.h"
+
+namespace zalmo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
+
+std::string Quoted(const fs::path& path) { return "«" + path.string() + "»"; }
+
+// --- reading ---
+
+using LoadFn = void (*)(const fs::path&);
+const LoadFn kSavedGame = [](const fs::path& p) { LoadGameFile(p); };
+const LoadFn kPieces = [](const fs::path& p) { LoadBlockLibrary(p); };
+const LoadFn kBestResults = [](const fs::path& p) { LoadChamTable(p); };
+const LoadFn kSettings = [](const fs::path& p) { LoadOptions(p); };
+
+struct ShortFileCase {
+  const char* name;
+  LoadFn load;
+  std::size_t have;  // bytes in the file
+  const char* told;  // how many it had and how many were needed
+};
+
+void PrintTo(const ShortFileCase& c, std::ostream* out) { *out << c.name; }
+
+class ShortFile : public ::testing::TestWithParam<ShortFileCase> {};
+
+TEST_P(ShortFile, IsAnErrorNamingTheFileAndBothSizes) {
+  const ShortFileCase& c = GetParam();
+  TempDir dir;
+  const fs::path path = dir / "file";
+  WriteBytes(path, std::string(c.have, '\1'));
+  EXPECT_THAT([&] { c.load(path); },
+              ThrowsMessage<FileError>(AllOf(HasSubstr("Файл " + Quoted(path)),
+                                             HasSubstr("короче, чем нужно"), HasSubstr(c.told))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loaders, ShortFile,
+    ::testing::Values(ShortFileCase{"SavedGameEmpty", kSavedGame, 0, ": 0 байт вместо 5684"},
+                      ShortFileCase{"SavedGameHundred", kSavedGame, 100, ": 100 байт вместо 5684"},
+                      ShortFileCase{"SavedGameOneShort", kSavedGame, 5683, ": 5683 байта вместо 5684"},
+                      ShortFileCase{"PiecesEmpty", kPieces, 0, ": 0 байт вместо 320"},
+                      ShortFileCase{"PiecesOneByte", kPieces, 1, ": 1 байт вместо 320"},
+                      ShortFileCase{"PiecesFew", kPieces, 3, ": 3 байта вместо 320"},
+                      ShortFileCase{"PiecesTwelve", kPieces, 12, ": 12 байт вместо 320"},
+                      ShortFileCase{"PiecesOneShort", kPieces, 319, ": 319 байт вместо 320"},
+                      ShortFileCase{"BestResultsEmpty", kBestResults, 0, ": 0 байт вместо 140"},
+                      ShortFileCase{"BestResultsTwentyTwo", kBestResults, 22, ": 22 байта вместо 140"},
+                      ShortFileCase{"BestResultsOneShort", kBestResults, 139, ": 139 байт вместо 140"},
+                      ShortFileCase{"SettingsEmpty", kSettings, 0, ": 0 байт вместо 4"},
+                      ShortFileCase{"SettingsOneByte", kSettings, 1, ": 1 байт вместо 4"},
+                      ShortFileCase{"SettingsOneShort", kSettings, 3, ": 3 байта вместо 4"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct ReadErrorCase {
+  const char* name;
+  std::string file;      // written with `size` bytes unless empty
+  std::size_t size;
+  std::string read;      // the name that is read
+  std::string expected;  // part of the text
+};
+
+class ReadFileErrors : public ::testing::TestWithParam<ReadErrorCase> {};
+
+TEST_P(ReadFileErrors, NameTheFileAndTheCause) {
+  const ReadErrorCase& c = GetParam();
+  TempDir dir;
+  if (!c.file.empty()) WriteBytes(dir / c.file, std::string(c.size, '\1'));
+  std::filesystem::create_directories(dir / "folder");
+  const auto path = dir / c.read;
+  EXPECT_THAT([&] { ReadFileStart<320>(path); },
+              ThrowsMessage<FileError>(AllOf(HasSubstr(Quoted(path)), HasSubstr(c.expected))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ReadFileErrors,
+    ::testing::Values(ReadErrorCase{"Missing", "", 0, "blocks.dat", "не найден"},
+                      ReadErrorCase{"MissingFolder", "", 0, "Sys/blocks.dat", "не найден"},
+                      ReadErrorCase{"Empty", "blocks.dat", 0, "blocks.dat", "0 байт вместо 320"},
+                      ReadErrorCase{"OneByte", "blocks.dat", 1, "blocks.dat", "1 байт вместо 320"},
+                      ReadErrorCase{"Few", "blocks.dat", 3, "blocks.dat", "3 байта вместо 320"},
+                      ReadErrorCase{"Twelve", "blocks.dat", 12, "blocks.dat", "12 байт вместо 320"},
+                      ReadErrorCase{"OneShort", "blocks.dat", 319, "blocks.dat", "319 байт вместо 320"},
+                      ReadErrorCase{"AFolder", "", 0, "folder", "это папка"},
+                      ReadErrorCase{"ThroughAFile", "blocks.dat", 400, "blocks.dat/x",
+                                    "в пути к нему файл, а не папка"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+std::string PatternBytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned v = seed;
+  for (char& b : bytes) {
+    v = v * 1103515245u + 12345u;
+    b = static_cast<char>(v >> 16);
+  }
+  return bytes;
+}
+
+TEST(ReadFileStart, GivesExactlyTheFirstBytes) {
+  TempDir dir;
+  const std::string bytes = PatternBytes(500, 8);
+  WriteBytes(dir / "f", bytes);
+  const auto first = ReadFileStart<320>(dir / "f");
+  EXPECT_EQ(std::string(first.begin(), first.end()), bytes.substr(0, 320));
+  const auto all = ReadFileStart<500>(dir / "f");
+  EXPECT_EQ(std::string(all.begin(), all.end()), bytes);
+}
+
+TEST(LittleEndian, LowByteFirstForEveryWidthAndSign) {
+  std::uint8_t b[4] = {};
+  PutLittleEndian(b, std::int32_t{-2});
+  EXPECT_THAT(b, ::testing::ElementsAre(0xFE, 0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(GetLittleEndian<std::int32_t>(b), -2);
+  EXPECT_EQ(GetLittleEndian<std::uint32_t>(b), 0xFFFFFFFEu);
+  PutLittleEndian(b, std::int32_t{0x01020304});
+  EXPECT_THAT(b, ::testing::ElementsAre(4, 3, 2, 1));
+  EXPECT_EQ(GetLittleEndian<std::uint16_t>(b), 0x0304);
+  PutLittleEndian(b, std::uint16_t{0xBEEF});
+  EXPECT_THAT(b, ::testing::ElementsAre(0xEF, 0xBE, 2, 1));  // two bytes written, no more
+  EXPECT_EQ(GetLittleEndian<std::int16_t>(b), std::int16_t{-0x4111});
+}
+
+// --- writing ---
+
+std::vector<fs::path> TemporaryFiles(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
+TEST(WriteFileReplacing, AFailedWriteNamesTheTargetAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const std::uint8_t bytes[] = {1, 2, 3};
+  // The target is a folder.
+  std::filesystem::create_directories(dir / "save.zlm");
+  EXPECT_THAT([&] { WriteFileReplacing(dir / "save.zlm", bytes); },
+              ThrowsMessage<FileError>(AllOf(HasSubstr(Quoted(dir / "save.zlm")),
+                                             HasSubstr("это папка"))));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "save.zlm"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+  // A folder that does not exist.
+  EXPECT_THAT([&] { WriteFileReplacing(dir / "none" / "x.zlm", bytes); },
+              ThrowsMessage<FileError>(HasSubstr("папка не найдена")));
+}
+
+TEST(WriteFileReplacing, KeepsThePermissionsOfTheFileItReplaces) {
+  TempDir dir;
+  WriteBytes(dir / "opt", "abcd");
+  std::filesystem::permissions(dir / "opt", std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_write |
+                                                std::filesystem::perms::group_read);
+  const std::uint8_t bytes[] = {9, 9};
+  WriteFileReplacing(dir / "opt", bytes);
+  EXPECT_EQ(ReadAll(dir / "opt"), "\t\t");
+  EXPECT_EQ(std::filesystem::status(dir / "opt").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+}
+
+TEST(WriteFileReplacing, CleansTheLeftoverOfAWriterThatDiedAndSparesALiveOnes) {
+  TempDir dir;
+  WriteBytes(dir / "save.zlm", "old");
+  // A process id that is surely gone: a child we started and waited for.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string deadTemp = ".save.zlm.tmp-" + std::to_string(dead) + "-0";
+  const std::string liveTemp = ".save.zlm.tmp-1-0";  // init never dies
+  const std::string otherFile = ".opt.tmp-" + std::to_string(dead) + "-0";
+  for (const std::string& name : {deadTemp, liveTemp, otherFile}) WriteBytes(dir / name, "part");
+  EXPECT_TRUE(IsTemporaryFor(dir / "save.zlm", dir / deadTemp));
+  EXPECT_FALSE(IsTemporaryFor(dir / "save.zlm", dir / otherFile));
+
+  const std::uint8_t bytes[] = {'n', 'e', 'w'};
+  WriteFileReplacing(dir / "save.zlm", bytes);
+  EXPECT_EQ(ReadAll(dir / "save.zlm"), "new");
+  EXPECT_FALSE(fs::exists(dir / deadTemp));
+  EXPECT_TRUE(fs::exists(dir / liveTemp));
+  EXPECT_TRUE(fs::exists(dir / otherFile));  // another target's: not this write's business
+}
+
+// What the replacing write does where a write in place would have done otherwise. The folder
+// holds "save" unless said; the write puts kNew at `written`.
+const std::string kOld = "the old bytes, longer than the new";
+const std::string kNew = "new bytes";
+
+enum class Inode { Any, Kept, New };  // the written file's, through links
+
+struct WriteRuleCase {
+  const char* name;
+  void (*make)(const fs::path& dir);
+  const char* written;
+  const char* error;  // part of the error text; nullptr: saved
+  std::vector<std::pair<const char*, std::optional<std::string>>> after;  // nullopt: absent
+  Inode inode;
+  std::vector<const char*> links;  // names that are still symbolic links
+};
+
+void Protect(const fs::path& path) {
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+void MakeOld(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  WriteBytes(path, kOld);
+}
+
+// Owned by the player who writes, as the player's own files are.
+void GiveToPlayer(const fs::path& dir) {
+  if (::geteuid() != 0) return;
+  const passwd* nobody = Nobody();
+  ASSERT_NE(nobody, nullptr);
+  ASSERT_EQ(::lchown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0) << entry.path();
+  }
+}
+
+void PrintTo(const WriteRuleCase& c, std::ostream* out) { *out << c.name; }
+
+class WriteRules : public ::testing::TestWithParam<WriteRuleCase> {};
+
+TEST_P(WriteRules, ReplaceOnlyWhereAWriteInPlaceWouldHaveWritten) {
+  const WriteRuleCase& c = GetParam();
+  if (::geteuid() == 0 && Nobody() == nullptr) GTEST_SKIP() << "no user nobody to write as";
+  TempDir dir;
+  c.make(dir.Path());
+  const fs::path written = dir / c.written;
+  struct stat before {};
+  const bool existed = ::stat(written.c_str(), &before) == 0;
+  GiveToPlayer(dir.Path());
+
+  const ChildReport report = RunInChild(
+      [&] {
+        try {
+          WriteFileReplacing(written, std::span(reinterpret_cast<const std::uint8_t*>(kNew.data()),
+                                                kNew.size()));
+          return std::string("saved");
+        } catch (const FileError& e) {
+          return std::string(e.what());
+        }
+      },
+      /*asPlayer=*/true);
+  ASSERT_TRUE(report.ExitedWith(0)) << report.Status;
+
+  if (c.error == nullptr) {
+    EXPECT_EQ(report.Text, "saved");
+  } else {
+    EXPECT_THAT(report.Text,
+                AllOf(HasSubstr("Не удалось записать файл " + Quoted(written)), HasSubstr(c.error)));
+  }
+  for (const auto& [name, content] : c.after) {
+    if (content) {
+      EXPECT_EQ(ReadAll(dir / name), *content) << name;
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir / name))) << name;
+    }
+  }
+  for (const char* link : c.links) EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+  struct stat now {};
+  if (c.inode != Inode::Any) {
+    ASSERT_TRUE(existed);
+    ASSERT_EQ(::stat(written.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino == before.st_ino, c.inode == Inode::Kept);
+  }
+  EXPECT_THAT(TemporaryFiles(dir.Path()), ::testing::IsEmpty());
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+    if (!entry.is_symlink() && entry.is_directory()) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteRules,
+    ::testing::Values(
+        // A new file moved over the old one: a crash never leaves a torn file.
+        WriteRuleCase{"Replaced", [](const fs::path& d) { MakeOld(d / "save"); }, "save",
+                      nullptr, {{"save", kNew}}, Inode::New, {}},
+        WriteRuleCase{"Created", [](const fs::path&) {}, "save", nullptr, {{"save", kNew}},
+                      Inode::Any, {}},
+        WriteRuleCase{"WriteProtectedRefuses",
+                      [](const fs::path& d) {
+                        MakeOld(d / "save");
+                        Protect(d / "save");
+                      },
+                      "save", "нет доступа", {{"save", kOld}}, Inode::Any, {}},
+        WriteRuleCase{"WriteProtectedInAReadOnlyFolderRefuses",
+                      [](const fs::path& d) {
+                        MakeOld(d / "ro/save");
+                        Protect(d / "ro/save");
+                        Protect(d / "ro");
+                      },
+                      "ro/save", "нет доступа", {{"ro/save", kOld}}, Inode::Any, {}},
+        WriteRuleCase{"SymbolicLinkWrittenThrough",
+                      [](const fs::path& d) {
+                        MakeOld(d / "real/file");
+                        fs::create_symlink("real/file", d / "save");
+                      },
+                      "save", nullptr, {{"real/file", kNew}}, Inode::New, {"save"}},
+        WriteRuleCase{"ChainOfLinksWrittenThrough",
+                      [](const fs::path& d) {
+                        MakeOld(d / "real/file");
+                        fs::create_symlink(d / "real/file", d / "next");
+                        fs::create_symlink("next", d / "save");
+                      },
+                      "save", nullptr, {{"real/file", kNew}}, Inode::New, {"save", "next"}},
+        WriteRuleCase{"DanglingLinkCreatesItsTarget",
+                      [](const fs::path& d) {
+                        fs::create_directories(d / "real");
+                        fs::create_symlink("real/file", d / "save");
+                      },
+                      "save", nullptr, {{"real/file", kNew}}, Inode::Any, {"save"}},
+        WriteRuleCase{"LinkToAWriteProtectedFileRefuses",
+                      [](const fs::path& d) {
+                        MakeOld(d / "real/file");
+                        Protect(d / "real/file");
+                        fs::create_symlink("real/file", d / "save");
+                      },
+                      "save", "нет доступа", {{"real/file", kOld}}, Inode::Any, {"save"}},
+        // The other name keeps the old bytes whole, as with any replacing save.
+        WriteRuleCase{"HardLinkSplit",
+                      [](const fs::path& d) {
+                        MakeOld(d / "save");
+                        fs::create_hard_link(d / "save", d / "copy");
+                      },
+                      "save", nullptr, {{"save", kNew}, {"copy", kOld}}, Inode::New, {}},
+        // No new file can be made there: the file itself is written, and cut to length.
+        WriteRuleCase{"ReadOnlyFolderWritableFileInPlace",
+                      [](const fs::path& d) {
+                        MakeOld(d / "ro/save");
+                        Protect(d / "ro");
+                      },
+                      "ro/save", nullptr, {{"ro/save", kNew}}, Inode::Kept, {}},
+        WriteRuleCase{"LinkIntoAReadOnlyFolderInPlace",
+                      [](const fs::path& d) {
+                        MakeOld(d / "ro/file");
+                        Protect(d / "ro");
+                        fs::create_symlink("ro/file", d / "save");
+                      },
+                      "save", nullptr, {{"ro/file", kNew}}, Inode::Kept, {"save"}},
+        WriteRuleCase{"ReadOnlyFolderNoFileRefuses",
+                      [](const fs::path& d) {
+                        fs::create_directories(d / "ro");
+                        Protect(d / "ro");
+                      },
+                      "ro/save", "нет доступа", {{"ro/save", std::nullopt}}, Inode::Any, {}},
+        WriteRuleCase{"LinkLoopRefuses",
+                      [](const fs::path& d) {
+                        fs::create_symlink("other", d / "save");
+                        fs::create_symlink("save", d / "other");
+                      },
+                      "save", "слишком много символических ссылок", {}, Inode::Any,
+                      {"save", "other"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A write cut short by the file-size limit: each writer's old file stays whole, the player is
+// told, and nothing is left beside it.
+struct MidwayCase {
+  const char* name;
+  void (*write)(const fs::path&, int generation);
+};
+
+void PrintTo(const MidwayCase& c, std::ostream* out) { *out << c.name; }
+
+class FailingMidway : public ::testing::TestWithParam<MidwayCase> {};
+
+TEST_P(FailingMidway, LeavesTheOldFileWholeAndIsReported) {
+  const MidwayCase& c = GetParam();
+  TempDir dir;
+  const fs::path path = dir / "file";
+  c.write(path, 1);
+  const std::string old = ReadAll(path);
+
+  const ChildReport report = RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of a signal
+    const rlimit limit{2, 2};      // every record is longer: the first write stops after 2
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+    try {
+      c.write(path, 2);
+      return std::string("saved");
+    } catch (const FileError& e) {
+      return std::string(e.what());
+    }
+  });
+  ASSERT_TRUE(report.ExitedWith(0)) << report.Status;
+  EXPECT_THAT(report.Text, AllOf(HasSubstr("Не удалось записать файл " + Quoted(path)),
+                                 HasSubstr("превышен допустимый размер файла")));
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_THAT(TemporaryFiles(dir.Path()), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, FailingMidway,
+    ::testing::Values(
+        MidwayCase{"SavedGame",
+                   [](const fs::path& p, int g) {
+                     TGameState s;
+                     s.Score = static_cast<std::uint16_t>(g);
+                     SaveGameFile(p, s);
+                   }},
+        MidwayCase{"Settings",
+                   [](const fs::path& p, int g) {
+                     SaveOptions(p, {1, 0, static_cast<std::uint16_t>(g)});
+                   }},
+        MidwayCase{"BestResults",
+                   [](const fs::path& p, int g) {
+                     TChamTable table;
+                     table.Entries[0].Score = static_cast<std::uint16_t>(g);
+                     SaveChamTable(p, table);
+                   }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace zalmo::test
