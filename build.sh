@@ -32,21 +32,36 @@ install_missing() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The program on a real X server, one test at a time. A busy machine can starve an X round
+# trip, so a failed real-screen test gets one more try; one that passes only then is named at
+# the end, where it is not lost among the passes.
+run_e2e() {
+  local log
+  log=$(mktemp)
+  ctest --test-dir "$1" --output-on-failure -L e2e --repeat until-pass:2 | tee "$log"
+  local retried
+  retried=$(sed -nE '/\*\*\*Skipped/d; s/^.*Test +#[0-9]+: ([^ ]+) .*\*\*\*.*$/\1/p' "$log" |
+            sort -u)
+  rm -f "$log"
+  if [ -n "$retried" ]; then
+    echo "RETRIED: these real-screen tests failed once and passed only on their second try:"
+    printf '  %s\n' $retried
+  fi
+}
+
 case "$mode" in
   play)
     install_missing "${packages[@]}"
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZALMO_WERROR=OFF
     cmake --build build -j"$jobs" --target zalmo
     exec ./build/ui/zalmo
     ;;
   test)
     install_missing "${packages[@]}" "${test_packages[@]}"
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZALMO_WERROR=ON
     cmake --build build -j"$jobs"
     ctest --test-dir build --output-on-failure -j"$jobs" -LE e2e
-    # The program on a real X server, one test at a time; a busy machine can starve an X
-    # round trip, so a failed real-screen test gets one more try (both tries are printed).
-    ctest --test-dir build --output-on-failure -L e2e --repeat until-pass:2
+    run_e2e build
 
     # The unit and window tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
     # built lightly (-O1). The end-to-end tests on an X server ran above; they are left out here.
@@ -54,13 +69,13 @@ case "$mode" in
     export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DZALMO_SANITIZE=ON -DBUILD_TESTING=ON -DZALMO_BENCH=OFF -DZALMO_E2E=OFF
+      -DZALMO_SANITIZE=ON -DBUILD_TESTING=ON -DZALMO_BENCH=OFF -DZALMO_E2E=OFF -DZALMO_WERROR=ON
     cmake --build build-asan -j"$jobs"
     ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
 
     # A short fuzz of every file reader and of play from any saved game (fuzz/README.md).
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DZALMO_FUZZ=ON -DZALMO_WITH_UI=OFF -DBUILD_TESTING=OFF
+      -DZALMO_FUZZ=ON -DZALMO_WITH_UI=OFF -DBUILD_TESTING=OFF -DZALMO_WERROR=ON
     cmake --build build-fuzz -j"$jobs" --target zalmo_fuzz
     fuzz/run.sh build-fuzz/fuzz 20
     ;;

@@ -6,16 +6,12 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include "ui/falltimer.h"
 
 namespace zalmo::ui::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr std::int64_t Ms = 1'000'000;
 
@@ -142,25 +138,77 @@ TEST(FallTimerTest, ZeroIntervalRunsAtTheFastestPace) {
 }
 
 TEST(FallTimerTest, EnablingARunningTimerKeepsItsSchedule) {
-  FallTimer timer;
+  FakeClock clock;
+  FallTimer timer(nullptr, clock.Get());
   timer.SetInterval(1000);
   timer.SetEnabled(true);
-  std::this_thread::sleep_for(200ms);
+  clock.Now = 200 * Ms;
   timer.SetEnabled(true);
   EXPECT_TRUE(timer.Enabled());
-  EXPECT_LE(timer.RemainingTime(), 850);
+  EXPECT_EQ(timer.RemainingTime(), 800);
 }
 
 TEST(FallTimerTest, EnablingAStoppedTimerStartsAFullInterval) {
-  FallTimer timer;
+  FakeClock clock;
+  FallTimer timer(nullptr, clock.Get());
   timer.SetInterval(1000);
   timer.SetEnabled(true);
-  std::this_thread::sleep_for(200ms);
+  clock.Now = 200 * Ms;
   timer.SetEnabled(false);
   EXPECT_FALSE(timer.Enabled());
   EXPECT_EQ(timer.RemainingTime(), -1);
+  clock.Now = 300 * Ms;
   timer.SetEnabled(true);
-  EXPECT_GE(timer.RemainingTime(), 950);
+  EXPECT_EQ(timer.RemainingTime(), 1000);
+}
+
+// A new interval on a running timer starts a full interval at the new pace from that moment;
+// a stopped timer only takes the interval for its next start.
+TEST(FallTimerTest, SetIntervalOnARunningTimerStartsAFullIntervalAtTheNewPace) {
+  const struct {
+    const char* Name;
+    bool Running;
+    int NewInterval;
+    int Remaining;  // ms, right after the change
+  } cases[] = {
+      {"faster", true, 50, 50},
+      {"slower", true, 2000, 2000},
+      {"zero runs at the fastest pace", true, 0, FallTimer::FastestInterval},
+      {"stopped stays stopped", false, 50, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FakeClock clock;
+    FallTimer timer(nullptr, clock.Get());
+    timer.SetInterval(1000);
+    timer.SetEnabled(c.Running);
+    clock.Now = 300 * Ms;  // 700 ms left at the old pace
+    timer.SetInterval(c.NewInterval);
+    EXPECT_EQ(timer.Enabled(), c.Running);
+    EXPECT_EQ(timer.RemainingTime(), c.Remaining);
+    if (!c.Running) {
+      timer.SetEnabled(true);
+      EXPECT_EQ(timer.RemainingTime(), c.NewInterval);
+    }
+  }
+}
+
+// Ticks that fell due at the old pace but were not served yet are dropped with it.
+TEST(FallTimerTest, SetIntervalOnARunningTimerDropsTheOldPacesDueTicks) {
+  FakeClock clock;
+  FallTimer timer(nullptr, clock.Get());
+  timer.SetInterval(10);
+  QSignalSpy ticks(&timer, &FallTimer::Tick);
+  timer.SetEnabled(true);
+  clock.Now = 35 * Ms;  // 10, 20 and 30 are due, none served
+  timer.SetInterval(30);
+  EXPECT_EQ(timer.RemainingTime(), 30);  // due at 65
+
+  clock.Now = 70 * Ms;
+  ASSERT_TRUE(WaitForTicks(ticks, 1));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(ticks.count(), 1);
+  EXPECT_EQ(timer.RemainingTime(), 25);  // the next one at 95
 }
 
 }  // namespace

@@ -9,18 +9,38 @@
 namespace zalmo::ui::test {
 namespace {
 
-struct LineCount {
-  int characters;
-  int leading;
-  int trailing;
+struct HelpLine {
+  const char16_t* Text;
+  int Characters;
+  int Leading;
+  int Trailing;
 };
 
-// Characters, leading blanks and trailing blanks of each line, in order.
-constexpr LineCount Lines[] = {
-    {12, 0, 0}, {71, 6, 0}, {67, 2, 1}, {64, 2, 1}, {70, 2, 0}, {73, 2, 1}, {55, 2, 0},
-    {0, 0, 0},  {4, 0, 0},  {66, 7, 1}, {70, 2, 0}, {63, 2, 0}, {65, 2, 1}, {69, 2, 1},
-    {0, 0, 0},  {10, 0, 0}, {55, 2, 1}, {77, 2, 0}, {76, 2, 0}, {67, 2, 0}, {0, 0, 0},
-    {15, 0, 0}, {65, 7, 2},
+// Every line as it must read, with its counts: blanks at the ends are easy to lose unseen.
+constexpr HelpLine Lines[] = {
+    {u"Правила игры", 12, 0, 0},
+    {u"      Дано поле игры, имеющее размер 8x8x12. Сверху спускаются детали с", 71, 6, 0},
+    {u"  определённой скоростью. Их можно перемещать и поворачивать. Если ", 67, 2, 1},
+    {u"  Вам удаётся собрать полный горизонтальный ряд - он исчезает и ", 64, 2, 1},
+    {u"  увеличиваются ваши очки. Если поле будет заполнено и новые детали не", 70, 2, 0},
+    {u"  смогут появится - игра заканчивается. Ваша задача - набрать, как можно ", 73, 2, 1},
+    {u"  больше, очков. Лучшие результаты заносятся в таблицу.", 55, 2, 0},
+    {u"", 0, 0, 0},
+    {u"Меню", 4, 0, 0},
+    {u"       Из меню игры возможно совершать следующие операции: начало ", 66, 7, 1},
+    {u"  новой игры, загрузка, ранее сохранённой игры, сохранение игры, вызов", 70, 2, 0},
+    {u"  справки, вызов информации о программе, настройка опций, вызов", 63, 2, 0},
+    {u"  таблицы лучших результатов, пауза и выход. Все кнопки помечены ", 65, 2, 1},
+    {u"  соответствующими значками и, при наведении, - всплывает подсказка. ", 69, 2, 1},
+    {u"", 0, 0, 0},
+    {u"Управление", 10, 0, 0},
+    {u"  [Left] [Right] [Up] [Down] ..... Передвижение детали ", 55, 2, 1},
+    {u"  [Q] [W] [E] ................................... Поворот детали по трём осям", 77, 2, 0},
+    {u"  [Space] .......................................... Ускорение спуска детали", 76, 2, 0},
+    {u"  [A] [S]............................................. Поворот поля", 67, 2, 0},
+    {u"", 0, 0, 0},
+    {u"Изменение опций", 15, 0, 0},
+    {u"       Изменённые опции вступают в силу после перезапуска игры.  ", 65, 7, 2},
 };
 
 int Leading(const QString& line) {
@@ -39,19 +59,24 @@ using HelpTest = SideWindowTest;
 
 TEST_F(HelpTest, MemoHoldsTheTwentyThreeLinesWithTheirBlanks) {
   THelp& help = *Help();
-  const QStringList lines = help.Memo1->toPlainText().split(u'\n');
-  ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(Lines)));
-  for (std::size_t i = 0; i < std::size(Lines); ++i) {
-    const QString& line = lines[static_cast<qsizetype>(i)];
-    SCOPED_TRACE("line " + std::to_string(i + 1) + ": \"" + line.toStdString() + "\"");
-    EXPECT_EQ(line.size(), Lines[i].characters);
-    EXPECT_EQ(Leading(line), Lines[i].leading);
-    EXPECT_EQ(Trailing(line), Lines[i].trailing);
+  QStringList expected;
+  for (const HelpLine& want : Lines) {
+    const QString line = QString::fromUtf16(want.Text);
+    SCOPED_TRACE("expected line " + std::to_string(expected.size() + 1));
+    // The table's own counts: a blank lost from a literal here is caught, not copied.
+    ASSERT_EQ(line.size(), want.Characters);
+    ASSERT_EQ(Leading(line), want.Leading);
+    ASSERT_EQ(Trailing(line), want.Trailing);
+    expected.append(line);
   }
-  EXPECT_EQ(lines[0], QStringLiteral("Правила игры"));
-  EXPECT_EQ(lines[8], QStringLiteral("Меню"));
-  EXPECT_EQ(lines[15], QStringLiteral("Управление"));
-  EXPECT_EQ(lines[21], QStringLiteral("Изменение опций"));
+  const QString text = help.Memo1->toPlainText();
+  const QStringList lines = text.split(u'\n');
+  ASSERT_EQ(lines.size(), expected.size());
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1 << ": \"" << lines[i].toStdString() << '"';
+  }
+  EXPECT_EQ(text, expected.join(u'\n'));
+  EXPECT_EQ(HelpText(), text);
 }
 
 TEST_F(HelpTest, TextIsInAnItalicCasualHandWithEveryLetter) {
