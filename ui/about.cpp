@@ -1,3 +1,4 @@
+// The About window.
 #include "ui/about.h"
 
 #include <QFont>

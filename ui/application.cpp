@@ -1,3 +1,4 @@
+// Application set-up before the first window: style, palette, fonts, Qt's Russian texts.
 #include "ui/application.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The best-results window and the end of a game's visit to the table.
 #include "ui/chamform.h"
 
 #include "game/cham.h"

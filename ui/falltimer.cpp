@@ -1,3 +1,4 @@
+// The fall timer and its tick schedule.
 #include "ui/falltimer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The help window and its text.
 #include "ui/helpform.h"
 
 #include <QFont>

@@ -1,3 +1,4 @@
+// Game keys by their place on the keyboard, and the filter that hands them to the main window.
 #include "ui/keys.h"
 
 #include <QApplication>

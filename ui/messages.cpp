@@ -1,3 +1,4 @@
+// The message boxes and the one error handler's wording.
 #include "ui/messages.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// The options window.
 #include "ui/optform.h"
 
 #include "game/options.h"

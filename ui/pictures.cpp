@@ -1,3 +1,4 @@
+// The compiled-in pictures, looked up by name.
 #include "ui/pictures.h"
 
 #include <QImage>

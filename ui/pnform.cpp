@@ -1,3 +1,4 @@
+// The name window.
 #include "ui/pnform.h"
 
 #include <QKeyEvent>

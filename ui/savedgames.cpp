@@ -1,3 +1,4 @@
+// The Load and Save flows and their file dialogs.
 #include "ui/savedgames.h"
 
 #include <QFile>

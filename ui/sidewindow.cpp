@@ -1,3 +1,4 @@
+// The side-window protocol shared by the five side windows.
 #include "ui/sidewindow.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// The plain controls, painted by us.
 #include "ui/widgets.h"
 
 #include <QPainter>

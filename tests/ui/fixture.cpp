@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace zalmo::ui::test {
@@ -25,6 +26,11 @@ void ScratchFolder::Write(const std::filesystem::path& relative, const Bytes& by
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 Bytes Settings(std::uint8_t music, std::uint16_t interval) {
@@ -105,8 +111,8 @@ void MainWindowTest::WriteGoodData(std::uint8_t musicOn, std::uint16_t interval)
 
 TMain& MainWindowTest::StartAlone() {
   window.reset();
-  window = std::make_unique<TMain>(platform::PortablePaths(folder.Path()), boxes, *fileDialogs,
-                                   RecordingPlayers(music));
+  window = std::make_unique<TMain>(paths.value_or(platform::PortablePaths(folder.Path())), boxes,
+                                   *fileDialogs, RecordingPlayers(music));
   boxes.Watch = window->Timer1;
   return *window;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,9 @@ class ScratchFolder {
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
+
+// A whole file's bytes; none when it cannot be read.
+Bytes ReadAll(const std::filesystem::path& file);
 
 // The settings record: Music, a filler byte, Interval little-endian.
 Bytes Settings(std::uint8_t music, std::uint16_t interval);
@@ -112,6 +116,7 @@ class MainWindowTest : public ::testing::Test {
   TMain& StartAlone();
 
   ScratchFolder folder;
+  std::optional<platform::DataPaths> paths;  // the folder's portable layout when not set
   RecordingBoxes boxes;
   UnexpectedDialogs unexpectedDialogs;
   FileDialogs* fileDialogs = &unexpectedDialogs;  // what the main window is handed

@@ -68,6 +68,59 @@ TEST_F(MainWindowTest, DataFilesAreFoundThroughTheHandedPathsWhateverTheCurrentF
   EXPECT_TRUE(main.State().Playing);
 }
 
+// Every file the windows open is the one the data paths name, wherever that is: nothing is
+// looked for beside another file or in the delivered layout.
+TEST_F(MainWindowTest, EveryDataFileIsTheOneItsPathNames) {
+  const std::filesystem::path root = folder.Path();
+  paths = platform::DataPaths{
+      .Pieces = root / "pieces" / "shapes.bin",
+      .Sounds = root / "tunes",
+      .Settings = root / "config" / "settings.bin",
+      .BestResults = root / "scores" / "table.bin",
+      .Saves = root / "games",
+  };
+  folder.Write("pieces/shapes.bin", Pieces(Library(Cubes({{2, 2, 2}}))));
+  folder.Write("config/settings.bin", Settings(1, 70));
+  folder.Write("scores/table.bin", BestResults({{"Ann", 10}}));
+  for (const char* tune : {"music00.mid", "music01.mid", "music02.mid"}) {
+    folder.Write(std::filesystem::path("tunes") / tune, {1});
+  }
+  struct FolderOnly final : FileDialogs {
+    std::optional<QString> OpenGame(QWidget*, const QString& in) override { return Asked(in); }
+    std::optional<QString> SaveGame(QWidget*, const QString& in) override { return Asked(in); }
+    std::optional<QString> Asked(const QString& in) {
+      folders.push_back(in);
+      return std::nullopt;
+    }
+    std::vector<QString> folders;
+  } dialogs;
+  fileDialogs = &dialogs;
+
+  TMain& main = Start();
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_EQ(main.Timer1->Interval(), 70);
+  ASSERT_EQ(music.Played.size(), 1u);
+  EXPECT_EQ(music.Played[0].parent_path(), root / "tunes");
+
+  main.SpeedButton8->click();  // Options: music off
+  main.Sides().Opt()->CheckBox1->setChecked(false);
+  main.Sides().Opt()->Button1->click();
+  EXPECT_EQ(ReadAll(root / "config/settings.bin"), Settings(0, 70));
+
+  main.SpeedButton9->click();  // Best results
+  EXPECT_EQ(main.Sides().Cham()->PlayerNames[0]->text(), "Ann");
+  main.Sides().Cham()->Button1->click();
+
+  main.SpeedButton4->click();  // Load and Save open in the saves folder
+  main.SpeedButton6->click();
+  const QString games = QString::fromStdString((root / "games").string());
+  EXPECT_EQ(dialogs.folders, (std::vector<QString>{games, games}));
+
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_FALSE(std::filesystem::exists(root / "Data"));
+}
+
 // --- the interval from the settings ---
 
 struct IntervalCase {

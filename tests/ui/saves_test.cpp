@@ -61,11 +61,6 @@ class ScriptedDialogs final : public FileDialogs {
   const TMain*& window_;
 };
 
-Bytes ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 Bytes RecordBytesOf(const TGameState& state) {
   const RecordBytes bytes = WriteRecord(state);
   return Bytes(bytes.begin(), bytes.end());

@@ -40,10 +40,7 @@ class SideWindowTest : public MainWindowTest {
   TForm2* Form2() const { return window->Sides().Form2(); }
   std::filesystem::path Sys(const char* name) const { return folder.Path() / "Data" / "Sys" / name; }
 
-  Bytes ReadBytes(const std::filesystem::path& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  Bytes ReadBytes(const std::filesystem::path& path) const { return ReadAll(path); }
 
   // Place 1..5 of a best-results file: the name's bytes and the score.
   static std::pair<std::string, std::uint16_t> Place(const Bytes& table, int place) {
