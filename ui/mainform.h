@@ -13,6 +13,7 @@
 
 #include "game/game.h"
 #include "game/random.h"
+#include "platform/background_music.h"
 #include "platform/music.h"
 #include "render/canvas.h"
 #include "ui/falltimer.h"
@@ -86,6 +87,9 @@ class TMain : public QWidget, public SideWindowHost {
   void RestoreDefaultMode();
   // First display: full screen on the window's screen, then activation runs FormActivate.
   void ShowOnScreen();
+  // Waits until the background music has started or failed; true when it plays. A failure
+  // is reported when the event loop next runs.
+  bool WaitForMusic();
 
   // Command buttons.
   void SpeedButton3Click();   // New game
@@ -133,7 +137,10 @@ class TMain : public QWidget, public SideWindowHost {
   void OpenSideWindow(Window* const& window);
 
   PlayerFactory makePlayer_;
-  std::unique_ptr<platform::MusicPlayer> MediaPlayer1;
+  // Reports a tune that could not be started; the game goes on without it.
+  void MusicFailed(const QString& text);
+
+  std::unique_ptr<platform::BackgroundMusic> MediaPlayer1;  // made only with music on
   QGraphicsScene* scene_ = nullptr;
   QGraphicsView* view_ = nullptr;
   std::unique_ptr<THelp> help_;

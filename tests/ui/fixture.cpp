@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -129,6 +131,9 @@ TMain& MainWindowTest::Start() {
   window = std::make_unique<TMain>(RecordingPlayers(music));
   sideWindows = std::make_unique<SideWindows>(*window);
   boxes.Watch = window->Timer1;
+  // As after the program's first moments: the music has started, or its failure is shown.
+  window->WaitForMusic();
+  QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall);
   return *window;
 }
 
