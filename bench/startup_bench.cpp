@@ -193,7 +193,10 @@ int main(int argc, char** argv) {
   // Another build of the game, started side by side with this one: what a change gains.
   const char* other = std::getenv("STARTUP_BENCH_OTHER");
   if (other != nullptr) {
-    Programs.push_back({"other", other, quiet, {{523, 182, gridLine}, {0, 0, panel1}}, {}});
+    // STARTUP_BENCH_OTHER_MUSIC=1: the other build starts with music on.
+    const bool otherMusic = std::getenv("STARTUP_BENCH_OTHER_MUSIC") != nullptr;
+    Programs.push_back(
+        {"other", other, otherMusic ? music : quiet, {{523, 182, gridLine}, {0, 0, panel1}}, {}});
     benchmark::RegisterBenchmark("BM_Start/Other", BM_Start, Programs.size() - 1)
         ->Apply(OneStart);
   }
@@ -206,15 +209,19 @@ int main(int argc, char** argv) {
     SideBySideReporter reporter;
     const auto under = [](double goal) { return [goal](double r) { return r < goal; }; };
     reporter.Add({"start-up: zalmo / empty window", "BM_Start/Zalmo", "BM_Start/EmptyWindow",
-                  zalmo::bench::RealTime, "< 1.5", under(1.5)});
+                  zalmo::bench::RealTime, "< 1.2", under(1.2)});
     reporter.Add({"start-up CPU time: zalmo / empty", "BM_Start/Zalmo", "BM_Start/EmptyWindow",
                   "cpu_ms", "(steadier)", nullptr});
     reporter.Add({"start-up, music on / empty window", "BM_Start/ZalmoMusic",
-                  "BM_Start/EmptyWindow", zalmo::bench::RealTime, "(soundfont: none)", nullptr});
+                  "BM_Start/EmptyWindow", zalmo::bench::RealTime, "< 1.2", under(1.2)});
+    reporter.Add({"start-up, music on / music off", "BM_Start/ZalmoMusic", "BM_Start/Zalmo",
+                  zalmo::bench::RealTime, "(the synthesizer's share)", nullptr});
     reporter.Add({"peak memory: zalmo / empty window", "BM_Start/Zalmo", "BM_Start/EmptyWindow",
-                  "maxrss_MiB", "< 1.5", under(1.5)});
+                  "maxrss_MiB", "< 1.25", under(1.25)});
     reporter.Add({"peak memory, music on / empty window", "BM_Start/ZalmoMusic",
-                  "BM_Start/EmptyWindow", "maxrss_MiB", "(soundfont: none)", nullptr});
+                  "BM_Start/EmptyWindow", "maxrss_MiB", "< 1.5", under(1.5)});
+    reporter.Add({"peak memory, music on / music off", "BM_Start/ZalmoMusic", "BM_Start/Zalmo",
+                  "maxrss_MiB", "(the synthesizer's share)", nullptr});
     reporter.Add({"start-up: empty + FluidSynth / empty", "BM_Start/EmptyWindowFluidSynth",
                   "BM_Start/EmptyWindow", zalmo::bench::RealTime, "(libraries alone)", nullptr});
     reporter.Add({"start-up CPU: empty + FluidSynth / empty", "BM_Start/EmptyWindowFluidSynth",
@@ -228,6 +235,8 @@ int main(int argc, char** argv) {
                     "BM_Start/EmptyWindow", zalmo::bench::RealTime, "(comparison)", nullptr});
       reporter.Add({"peak memory: other build / zalmo", "BM_Start/Other", "BM_Start/Zalmo",
                     "maxrss_MiB", "(comparison)", nullptr});
+      reporter.Add({"peak memory: other build / empty window", "BM_Start/Other",
+                    "BM_Start/EmptyWindow", "maxrss_MiB", "(comparison)", nullptr});
     }
     result = zalmo::bench::RunSideBySide(argc, argv, reporter, 30);
     TheScreen = nullptr;

@@ -119,6 +119,7 @@ class FluidSynthPlayer final : public MusicPlayer {
     if (!settings) throw MusicError(WithCause("Не удалось запустить синтезатор FluidSynth"));
     Fluid().fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading",
                                   options_.DynamicSampleLoading ? 1 : 0);
+    Fluid().fluid_settings_setint(settings.get(), "synth.polyphony", options_.Polyphony);
     // FluidSynth's own 0.2 leaves a tune of a few voices at -18 dB; this brings it to about -10.
     Fluid().fluid_settings_setnum(settings.get(), "synth.gain", 0.5);
     for (const auto& [name, value] : options_.Settings)

@@ -36,6 +36,9 @@ struct FluidSynthOptions {
   std::vector<std::string> AudioDrivers = {"pulseaudio", "alsa"};
   // Load a sample only when a note needs it, so a large soundfont costs little memory.
   bool DynamicSampleLoading = true;
+  // Voices sounding at once. FluidSynth's 256 cost 2 MiB that the delivered tunes never use:
+  // they reach 43 with their release tails, so 64 renders them sample for sample as 256 does.
+  int Polyphony = 64;
   // Further FluidSynth string settings, set before anything starts (tests send the sound to a
   // file with the "file" driver).
   std::vector<std::pair<std::string, std::string>> Settings;

@@ -68,12 +68,14 @@ void TMain::FormCreate() {
   platform::NotifyScreenSaverRunning();
   if (options.Music != 0) {
     const std::string tune = "music0" + std::to_string(random_.Next(TuneCount)) + ".mid";
-    // A tune that cannot be played is reported; the game does not need it.
-    Guarded(boxes_, [&] {
-      std::unique_ptr<platform::MusicPlayer> player = makePlayer_();
-      player->Play(paths_.Sounds / tune);
-      MediaPlayer1 = std::move(player);
-    });
+    // The synthesizer starts beside the window, so the first picture does not wait for it. A
+    // tune that cannot be played is reported once that is known; the game does not need it.
+    MediaPlayer1 = std::make_unique<platform::BackgroundMusic>(
+        makePlayer_, paths_.Sounds / tune, [this](const std::string& error) {
+          QMetaObject::invokeMethod(
+              this, [this, text = QString::fromStdString(error)] { MusicFailed(text); },
+              Qt::QueuedConnection);
+        });
   }
   poleBitmap_ = render::Bitmap(render::PoleBitmapWidth, render::PoleBitmapHeight);
   canvas_.emplace(poleBitmap_);
@@ -82,6 +84,19 @@ void TMain::FormCreate() {
   PaintSetka();
   NewGame();
 }
+
+// The fall waits while the box is up, as it does for the pause; a side window that is open
+// keeps the fall stopped and the keyboard.
+void TMain::MusicFailed(const QString& text) {
+  if (closing_) return;
+  const bool falling = Timer1->Enabled();
+  Timer1->SetEnabled(false);
+  ReportError(boxes_, text);
+  if (falling && game_.Playing) Timer1->SetEnabled(true);
+  if (isEnabled()) TakeKeyboardBack();
+}
+
+bool TMain::WaitForMusic() { return MediaPlayer1 && MediaPlayer1->WaitUntilStarted(); }
 
 void TMain::ShowOnScreen() {
   if (QScreen* where = screen()) setGeometry(where->geometry());
@@ -126,6 +141,7 @@ void TMain::RestoreDefaultMode() {
 }
 
 void TMain::FormClose() {
+  if (MediaPlayer1) MediaPlayer1->Cancel();  // the program ends: a tune still starting is not wanted
   RestoreDefaultMode();
   Timer1->SetEnabled(false);  // nothing draws after this
   OutPole->Clear();            // it shows the back buffer's own pixels

@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "game/random.h"
 #include "platform/datapaths.h"
+#include "platform/background_music.h"
 #include "platform/music.h"
 #include "render/canvas.h"
 #include "ui/falltimer.h"
@@ -84,6 +85,9 @@ class TMain : public QWidget, public SideWindowHost {
   void RestoreDefaultMode();
   // First display: full screen on the window's screen, then activation runs FormActivate.
   void ShowOnScreen();
+  // Waits until the background music has started or failed; true when it plays. A failure
+  // is reported when the event loop next runs.
+  bool WaitForMusic();
 
   // Command buttons.
   void SpeedButton3Click();   // New game
@@ -148,7 +152,10 @@ class TMain : public QWidget, public SideWindowHost {
   MessageBoxes& boxes_;
   FileDialogs& dialogs_;
   PlayerFactory makePlayer_;
-  std::unique_ptr<platform::MusicPlayer> MediaPlayer1;
+  // Reports a tune that could not be started; the game goes on without it.
+  void MusicFailed(const QString& text);
+
+  std::unique_ptr<platform::BackgroundMusic> MediaPlayer1;  // made only with music on
   std::optional<LayoutPresentation> presentation_;
   SideWindows sides_{*this};
 

@@ -1,13 +1,17 @@
 #include "platform/music.h"
 
+#include "platform/background_music.h"
 #include "platform/fluidsynth_library.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,5 +218,150 @@ TEST_F(MusicTest, PlayReturnsAtOnceAndTheTuneSounds) {
   EXPECT_TRUE(sounded);
 }
 
+
+// --- the tune started on a thread of its own ---
+
+// What the failure handler got, and on which thread.
+struct Handed {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  std::vector<std::thread::id> threads;
+  void operator()(const std::string& text) {
+    std::lock_guard lock(mutex);
+    texts.push_back(text);
+    threads.push_back(std::this_thread::get_id());
+  }
+};
+
+BackgroundMusic::FailureHandler Into(Handed& handed) {
+  return [&handed](const std::string& text) { handed(text); };
+}
+
+TEST_F(MusicTest, BackgroundMusicPlaysTheTuneFromAThreadOfItsOwn) {
+  const fs::path tune = Write("tune.mid", Header(0, 1) + Track(60, 100));
+  Handed handed;
+  std::atomic<std::thread::id> madeOn;
+  BackgroundMusic music(
+      [&madeOn] {
+        madeOn = std::this_thread::get_id();
+        return MakeFluidSynthPlayer(Silent());
+      },
+      tune, Into(handed));
+  EXPECT_TRUE(music.WaitUntilStarted());
+  EXPECT_TRUE(music.WaitUntilStarted());  // asked again: still the same answer
+  EXPECT_NE(madeOn.load(), std::this_thread::get_id());
+  EXPECT_TRUE(handed.texts.empty());
+  EXPECT_TRUE(FluidSynthLoaded());
+}
+
+TEST_F(MusicTest, BackgroundMusicHandsEachFailureOverOnceFromItsThread) {
+  const fs::path tune = Write("tune.mid", Header(0, 1) + Track(1, 100));
+  struct Case {
+    const char* Name;
+    BackgroundMusic::PlayerFactory Make;
+    fs::path Tune;
+    const char* Text;
+  } cases[] = {
+      {"no synthesizer", [] () -> std::unique_ptr<MusicPlayer> { throw MusicError("Синтезатор не найден"); },
+       tune, "Синтезатор не найден"},
+      {"missing tune", [] { return MakeFluidSynthPlayer(Silent()); }, dir_ / "music09.mid",
+       "не найден"},
+      {"broken soundfont",
+       [this] {
+         FluidSynthOptions options = Silent();
+         options.Soundfont = Write("broken.sf2", "RIFF nonsense");
+         return MakeFluidSynthPlayer(options);
+       },
+       tune, "broken.sf2"},
+      {"not even an exception", [] () -> std::unique_ptr<MusicPlayer> { throw 7; }, tune,
+       "Неизвестная ошибка"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Handed handed;
+    BackgroundMusic music(c.Make, c.Tune, Into(handed));
+    EXPECT_FALSE(music.WaitUntilStarted());
+    ASSERT_EQ(handed.texts.size(), 1u);
+    EXPECT_NE(handed.texts[0].find(c.Text), std::string::npos) << handed.texts[0];
+    EXPECT_NE(handed.threads[0], std::this_thread::get_id());
+  }
+}
+
+// Holds the starting thread until the test lets it go.
+class Gate {
+ public:
+  void Pass() {
+    std::unique_lock lock(mutex_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+  }
+  void WaitUntilEntered() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return entered_; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool open_ = false;
+};
+
+class CountingPlayer final : public MusicPlayer {
+ public:
+  explicit CountingPlayer(std::atomic<int>& played) : played_(played) {}
+  void Play(const fs::path&) override {
+    ++played_;
+    throw MusicError("no sound");
+  }
+
+ private:
+  std::atomic<int>& played_;
+};
+
+// Cancelled while its player is being made: that player is not played and nothing is handed
+// over, and the owner is not held up afterwards.
+TEST_F(MusicTest, CancelledBackgroundMusicPlaysNothingAndReportsNothing) {
+  Gate gate;
+  std::atomic<int> played{0};
+  Handed handed;
+  BackgroundMusic music(
+      [&] {
+        gate.Pass();
+        return std::make_unique<CountingPlayer>(played);
+      },
+      Write("tune.mid", Header(0, 1) + Track(1, 100)), Into(handed));
+  gate.WaitUntilEntered();
+  music.Cancel();
+  gate.Open();
+  EXPECT_FALSE(music.WaitUntilStarted());
+  EXPECT_EQ(played, 0);
+  EXPECT_TRUE(handed.texts.empty());
+}
+
+// Destroyed at once, while the synthesizer loads or its sound device opens: it waits for
+// that, stops the tune, and nothing is left running (the file driver would go on writing).
+TEST_F(MusicTest, BackgroundMusicDestroyedWhileStartingStopsEverything) {
+  const fs::path tune = Write("long.mid", Header(0, 1) + Track(120, 110));
+  const fs::path wav = dir_ / "out.wav";
+  FluidSynthOptions options;
+  options.AudioDrivers = {"file"};
+  options.Settings = {{"audio.file.name", wav.string()}, {"audio.file.type", "wav"}};
+  Handed handed;
+  for (int start = 0; start < 5; ++start) {
+    BackgroundMusic music([&options] { return MakeFluidSynthPlayer(options); }, tune,
+                          Into(handed));
+  }
+  const auto size = fs::exists(wav) ? fs::file_size(wav) : 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(fs::exists(wav) ? fs::file_size(wav) : 0, size) << "a driver still writes";
+  EXPECT_TRUE(handed.texts.empty());
+}
 }  // namespace
 }  // namespace zalmo::platform

@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -114,6 +116,9 @@ TMain& MainWindowTest::StartAlone() {
   window = std::make_unique<TMain>(paths.value_or(platform::PortablePaths(folder.Path())), boxes,
                                    *fileDialogs, RecordingPlayers(music));
   boxes.Watch = window->Timer1;
+  // As after the program's first moments: the music has started, or its failure is shown.
+  window->WaitForMusic();
+  QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall);
   return *window;
 }
 

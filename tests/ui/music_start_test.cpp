@@ -1,0 +1,245 @@
+// The music starts beside the window: the first picture does not wait for it, its failure is
+// reported when it is known, and closing the window while it starts neither hangs nor crashes.
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "fixture.h"
+#include "platform/fluidsynth_library.h"
+
+namespace zalmo::ui::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Holds the music's starting thread in the factory or in Play until the test lets it go.
+class Gate {
+ public:
+  void Pass() {
+    std::unique_lock lock(mutex_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+  }
+  void WaitUntilEntered() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return entered_; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool open_ = false;
+};
+
+// What the held player saw; read by the test only after the starting thread is done.
+struct HeldLog {
+  int Made = 0;
+  int Played = 0;
+  int Destroyed = 0;
+};
+
+enum class HeldIn { Factory, Play };
+
+class HeldPlayer final : public platform::MusicPlayer {
+ public:
+  HeldPlayer(Gate* gate, HeldLog& log, bool fails) : gate_(gate), log_(log), fails_(fails) {}
+  ~HeldPlayer() override { ++log_.Destroyed; }
+  void Play(const std::filesystem::path& midiFile) override {
+    if (gate_) gate_->Pass();
+    ++log_.Played;
+    if (fails_) throw platform::MusicError("Не удалось открыть звуковое устройство для " +
+                                           midiFile.filename().string());
+  }
+
+ private:
+  Gate* gate_;
+  HeldLog& log_;
+  bool fails_;
+};
+
+TMain::PlayerFactory HeldPlayers(Gate& gate, HeldIn where, HeldLog& log, bool fails) {
+  return [&gate, where, &log, fails] {
+    if (where == HeldIn::Factory) gate.Pass();
+    ++log.Made;
+    return std::make_unique<HeldPlayer>(where == HeldIn::Play ? &gate : nullptr, log, fails);
+  };
+}
+
+class MusicStartTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    WriteGoodData(1);
+    for (const char* tune : {"music00.mid", "music01.mid", "music02.mid"})
+      folder.Write(std::filesystem::path("Data/Sounds") / tune, {1});
+  }
+
+  // The window as the program makes it, with its music still starting.
+  TMain& StartWith(TMain::PlayerFactory players) {
+    window = std::make_unique<TMain>(platform::PortablePaths(folder.Path()), boxes, *fileDialogs,
+                                     std::move(players));
+    boxes.Watch = window->Timer1;
+    return *window;
+  }
+
+  void DeliverPosted() { QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall); }
+};
+
+// The well is drawn and the game runs while the synthesizer is still starting; its failure
+// comes as the same error box afterwards, with the fall stopped while the box is up.
+TEST_F(MusicStartTest, FailureIsReportedAfterTheFirstPicture) {
+  Gate gate;
+  HeldLog log;
+  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, true));
+  gate.WaitUntilEntered();
+  EXPECT_FALSE(main.OutPole->Image().isNull());
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_TRUE(main.Timer1->Enabled());
+  DeliverPosted();
+  EXPECT_TRUE(boxes.Boxes.empty());
+
+  gate.Open();
+  EXPECT_FALSE(main.WaitForMusic());
+  EXPECT_TRUE(boxes.Boxes.empty()) << "reported on the starting thread";
+  DeliverPosted();
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_TRUE(boxes.Boxes[0].Error);
+  EXPECT_TRUE(boxes.Boxes[0].Text.startsWith("Не удалось открыть звуковое устройство для music0"))
+      << boxes.Boxes[0].Text.toStdString();
+  EXPECT_TRUE(boxes.Boxes[0].Text.endsWith('.'));
+  EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_TRUE(main.Timer1->Enabled());
+  EXPECT_EQ(log.Destroyed, log.Made);  // a failed player is not kept
+}
+
+// A failure that arrives while a side window is open or after the game ended leaves the fall
+// as it was: stopped.
+TEST_F(MusicStartTest, LateFailureLeavesAStoppedFallStopped) {
+  Gate gate;
+  HeldLog log;
+  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, true));
+  main.SpeedButton8->click();  // Options
+  ASSERT_TRUE(main.Sides().Opt()->isVisible());
+  ASSERT_FALSE(main.Timer1->Enabled());
+  gate.Open();
+  main.WaitForMusic();
+  DeliverPosted();
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_FALSE(main.Timer1->Enabled());
+  EXPECT_FALSE(main.isEnabled());
+  EXPECT_TRUE(main.Sides().Opt()->isVisible());
+}
+
+TEST_F(MusicStartTest, TunePlaysWithoutAnyBox) {
+  Gate gate;
+  HeldLog log;
+  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, false));
+  gate.Open();
+  EXPECT_TRUE(main.WaitForMusic());
+  DeliverPosted();
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_EQ(log.Played, 1);
+  EXPECT_EQ(log.Destroyed, 0);  // the tune goes on
+  window.reset();
+  EXPECT_EQ(log.Destroyed, 1);  // and stops with the window
+}
+
+// The window is closed while the player is being made or is opening the tune, and destroyed
+// while that step may still go on: the destruction waits for the step, nothing more is made or
+// played, nothing is reported, and no player is left behind.
+TEST_F(MusicStartTest, ClosingWhileTheMusicStartsNeitherHangsNorReports) {
+  for (const HeldIn where : {HeldIn::Factory, HeldIn::Play}) {
+    SCOPED_TRACE(where == HeldIn::Factory ? "factory" : "play");
+    Gate gate;
+    HeldLog log;
+    TMain& main = StartWith(HeldPlayers(gate, where, log, true));
+    gate.WaitUntilEntered();
+    main.show();
+    main.ButExit->click();
+    EXPECT_FALSE(main.isVisible());
+    // Whether the step ends before or during the destruction, the outcome is the same.
+    std::thread opener([&gate] {
+      std::this_thread::sleep_for(20ms);
+      gate.Open();
+    });
+    window.reset();
+    opener.join();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_EQ(log.Made, 1);
+    EXPECT_EQ(log.Played, where == HeldIn::Play ? 1 : 0);  // a player made too late is not played
+    EXPECT_EQ(log.Destroyed, log.Made);
+  }
+}
+
+// With the real synthesizer (silent: no sound device is asked for).
+platform::FluidSynthOptions Silent() {
+  platform::FluidSynthOptions options;
+  options.AudioDrivers = {"no-such-driver"};
+  return options;
+}
+
+TEST_F(MusicStartTest, MusicOffLoadsNoSynthesizer) {
+  WriteGoodData(0);
+  bool asked = false;
+  TMain& main = StartWith([&asked] {
+    asked = true;
+    return platform::MakeFluidSynthPlayer(Silent());
+  });
+  EXPECT_FALSE(main.WaitForMusic());
+  DeliverPosted();
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_FALSE(platform::FluidSynthLoaded());  // ctest runs each test in a process of its own
+}
+
+// The delivered tunes on the real synthesizer: started, and stopped by a window that is
+// destroyed at once, while the synthesizer may still be loading.
+TEST_F(MusicStartTest, RealSynthesizerStartsAndStopsWithTheWindow) {
+  for (const char* tune : {"music00.mid", "music01.mid", "music02.mid"}) {
+    std::filesystem::copy_file(std::filesystem::path(ZALMO_SOURCE_DIR) / "Data/Sounds" / tune,
+                               folder.Path() / "Data/Sounds" / tune,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  TMain& main = StartWith([] { return platform::MakeFluidSynthPlayer(Silent()); });
+  EXPECT_TRUE(main.WaitForMusic());
+  DeliverPosted();
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_TRUE(platform::FluidSynthLoaded());
+  window.reset();
+
+  for (int start = 0; start < 5; ++start) {
+    StartWith([] { return platform::MakeFluidSynthPlayer(Silent()); });
+    window.reset();
+  }
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+// A tune file that is not there: reported from the starting thread like any other failure.
+TEST_F(MusicStartTest, RealSynthesizerReportsAMissingTune) {
+  std::filesystem::remove_all(folder.Path() / "Data/Sounds");
+  TMain& main = StartWith([] { return platform::MakeFluidSynthPlayer(Silent()); });
+  EXPECT_FALSE(main.WaitForMusic());
+  DeliverPosted();
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_TRUE(boxes.Boxes[0].Text.contains("не найден")) << boxes.Boxes[0].Text.toStdString();
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_FALSE(platform::FluidSynthLoaded());  // the file is checked before the library opens
+}
+
+}  // namespace
+}  // namespace zalmo::ui::test
