@@ -37,7 +37,7 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
 
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
   // 0, or the errno of a close that failed (a late write error on some file systems).
   int Close() {
@@ -174,16 +174,16 @@ void RemoveLeftovers(const fs::path& target) {
 int SyncFolder(const fs::path& folder) {
   Fd dir = Open(folder, O_RDONLY | O_DIRECTORY);
   if (!dir) return errno;
-  const int error = SyncFd(dir.get());
+  const int error = SyncFd(dir.Get());
   return error == EINVAL ? 0 : error;
 }
 
-// The only way to save a writable file in a folder that takes no new file: its bytes
-// overwritten, then cut to length, so it is never shorter than the new bytes meanwhile.
+// The only way to save a writable file that cannot be replaced: its bytes overwritten, then
+// cut to length, so it is never shorter than the new bytes meanwhile.
 void WriteInPlace(const fs::path& path, Fd& file, std::span<const std::uint8_t> bytes) {
-  int error = WriteAll(file.get(), bytes);
-  if (error == 0 && ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
-  if (error == 0) error = SyncFd(file.get());
+  int error = WriteAll(file.Get(), bytes);
+  if (error == 0 && ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+  if (error == 0) error = SyncFd(file.Get());
   if (error == 0) error = file.Close();
   if (error != 0) ThrowWriteError(path, error);
 }
@@ -194,10 +194,10 @@ void ReadFileStart(const fs::path& path, std::span<std::uint8_t> into) {
   Fd fd = Open(path, O_RDONLY);
   if (!fd) ThrowReadError(path, errno);
   struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) ThrowReadError(path, EISDIR);
+  if (::fstat(fd.Get(), &info) == 0 && S_ISDIR(info.st_mode)) ThrowReadError(path, EISDIR);
   std::size_t got = 0;
   while (got < into.size()) {
-    const ssize_t n = ::read(fd.get(), into.data() + got, into.size() - got);
+    const ssize_t n = ::read(fd.Get(), into.data() + got, into.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowReadError(path, errno);
@@ -223,7 +223,7 @@ void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
   Fd existing = Open(target, O_WRONLY | O_NONBLOCK);
   struct stat old {};
   if (existing) {
-    if (::fstat(existing.get(), &old) != 0) ThrowWriteError(path, errno);
+    if (::fstat(existing.Get(), &old) != 0) ThrowWriteError(path, errno);
   } else if (errno != ENOENT) {
     ThrowWriteError(path, errno);
   }
@@ -246,12 +246,21 @@ void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
     ThrowWriteError(path, error);
   };
   // The new file keeps the permissions of the one it replaces.
-  if (existing && S_ISREG(old.st_mode)) ::fchmod(out.get(), old.st_mode & 07777);
-  if (const int error = WriteAll(out.get(), bytes)) fail(error);
+  if (existing && S_ISREG(old.st_mode)) ::fchmod(out.Get(), old.st_mode & 07777);
+  if (const int error = WriteAll(out.Get(), bytes)) fail(error);
   // On the disk before the move, so a crash leaves the old file or the whole new one.
-  if (const int error = SyncFd(out.get())) fail(error);
+  if (const int error = SyncFd(out.Get())) fail(error);
   if (const int error = out.Close()) fail(error);
-  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    // A sticky folder lets only a file's owner replace it; another may still write it.
+    if (existing && S_ISREG(old.st_mode) && (error == EPERM || error == EACCES)) {
+      ::unlink(temp.c_str());
+      WriteInPlace(path, existing, bytes);
+      return;
+    }
+    fail(error);
+  }
   if (const int error = SyncFolder(FolderOf(target))) ThrowWriteError(path, error);
 }
 

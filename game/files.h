@@ -1,5 +1,5 @@
-// Fixed-size files on disk: little-endian fields, a whole-prefix read, a write that never
-// leaves a torn file, and the Russian text a player is told when either fails.
+// The game's fixed-size files on disk: their little-endian fields, the read of a whole
+// prefix, the write that never leaves a torn file, and what a player is told when one fails.
 #pragma once
 
 #include <array>
@@ -48,8 +48,9 @@ std::array<std::uint8_t, N> ReadFileStart(const std::filesystem::path& path) {
 // Writes the bytes to a new file beside the target and moves it over the target, so neither
 // a failed write nor a killed program leaves a shortened file. A write-protected file refuses
 // the write; a symbolic link is written through and stays; a hard link is split (the other
-// names keep the old bytes whole); a writable file in a folder that takes no new file is
-// written in place. Throws FileError; on failure the old file is as it was.
+// names keep the old bytes whole); a writable file that cannot be replaced (in a read-only
+// folder, or another user's in a sticky one) is written in place. Throws FileError; a failed
+// replacing write leaves the old file as it was.
 void WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Whether a name in a folder is one of WriteFileReplacing's new files for `target`. One left

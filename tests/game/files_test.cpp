@@ -379,6 +379,40 @@ INSTANTIATE_TEST_SUITE_P(
                       {"save", "other"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST(WriteFileReplacing, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace) {
+  if (::geteuid() != 0 || Nobody() == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  TempDir dir;
+  // Like /tmp: anyone makes files there, only a file's owner may replace or remove it.
+  fs::create_directories(dir / "shared");
+  fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
+  MakeOld(dir / "shared/save");
+  fs::permissions(dir / "shared/save", fs::perms::all & ~(fs::perms::owner_exec |
+                                                          fs::perms::group_exec |
+                                                          fs::perms::others_exec));
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "shared/save").c_str(), &before), 0);
+
+  const ChildReport report = RunInChild(
+      [&] {
+        try {
+          WriteFileReplacing(dir / "shared/save",
+                             std::span(reinterpret_cast<const std::uint8_t*>(kNew.data()), kNew.size()));
+          return std::string("saved");
+        } catch (const FileError& e) {
+          return std::string(e.what());
+        }
+      },
+      /*asPlayer=*/true);
+  ASSERT_TRUE(report.ExitedWith(0)) << report.Status;
+  EXPECT_EQ(report.Text, "saved");
+  EXPECT_EQ(ReadAll(dir / "shared/save"), kNew);
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "shared/save").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_THAT(TemporaryFiles(dir.Path()), ::testing::IsEmpty());
+}
+
 // A write cut short by the file-size limit: each writer's old file stays whole, the player is
 // told, and nothing is left beside it.
 struct MidwayCase {

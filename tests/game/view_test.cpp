@@ -33,6 +33,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // S: +X comes to +Y; A: +Y comes to +X
                       ViewCase{kS, {8, 3, 1}, {6, 8, 1}}, ViewCase{kA, {3, 8, 1}, {8, 6, 1}}));
 
+TEST(TurnedView, AKindOutsideTheTwoStartsNone) {
+  for (const ViewType unknown : {ViewType{0}, ViewType{3}, ViewType{255}}) {
+    Game game = PlayingGame(kSquare, 3, 3, 4);
+    const Game before = game;
+    PolePovorot(game, unknown);
+    EXPECT_FALSE(game.ViewShowing) << int(unknown);
+    EXPECT_TRUE(game.Playing);
+    EXPECT_EQ(game.S, before.S);
+    EXPECT_EQ(game.PoleBackup, before.PoleBackup);
+  }
+}
+
 TEST(TurnedView, StopsTheGameAndTheEndBringsPoleBack) {
   Game game = PlayingGame(kSquare, 2, 5, 7);
   Put(game.S.BasePole, {1, 2, 12}, 3);

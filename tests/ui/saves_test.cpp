@@ -392,7 +392,8 @@ TEST_F(SavedGameTest, UnwritableFolderIsReportedAndItsFileKept) {
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
-  fs::permissions(locked / "g.zlm", fs::perms::all);  // the file itself could be written
+  // Nor the file: a writable one would be written in place.
+  fs::permissions(locked / "g.zlm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   dialogs.Answers = {Text(locked / "g.zlm")};
   {
     NotRoot user;
