@@ -144,7 +144,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     for (const auto& [clock, times] : {std::pair{"real", &real_}, std::pair{"cpu ", &cpu_}}) {
       Ratio(clock, *times, "QPainter / ours", "BM_QPainterRedraw", "BM_ZalmoRedraw", "goal >= 2");
-      Ratio(clock, *times, "ours / floor   ", "BM_ZalmoRedraw", "BM_FloorFills", "goal <= 3");
+      Ratio(clock, *times, "ours / floor   ", "BM_ZalmoRedraw", "BM_FloorFills", "goal <= 1.5");
     }
   }
 
