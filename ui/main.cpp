@@ -1,20 +1,35 @@
 // The program: title, the main window, the message loop.
 #include <QApplication>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
+#include "platform/datapaths.h"
+#include "platform/session.h"
 #include "ui/application.h"
 #include "ui/mainform.h"
+#include "ui/messages.h"
 
 int main(int argc, char* argv[]) {
   using namespace zalmo::ui;
+  zalmo::platform::PreferXWayland();
   QApplication app(argc, argv);
   SetUpApplication(app);
 
+  // Portable below the start-up folder, or installed with the player's files in their home.
+  const zalmo::platform::LocatedPaths located = zalmo::platform::LocateDataPaths();
+  if (!located.Error.empty()) ReportError(QString::fromStdString(located.Error));
+
   // The main window's creation is the start-up; it makes the side windows when first needed.
-  auto mainWindow = std::make_unique<TMain>();
+  auto mainWindow = std::make_unique<TMain>(located.Paths);
   Main = mainWindow.get();
 
   Main->ShowOnScreen();
-  return app.exec();
+  const int status = app.exec();
+  if (!located.TemporaryFolder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(located.TemporaryFolder, ignored);
+  }
+  return status;
 }
