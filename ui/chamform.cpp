@@ -9,14 +9,6 @@ namespace zalmo::ui {
 
 TCham* Cham = nullptr;
 
-namespace {
-
-std::filesystem::path ChamFile(const std::filesystem::path& startDir) {
-  return SysFile(startDir, "Cham.zdt");
-}
-
-}  // namespace
-
 TCham::TCham(SideWindowHost& host) : SideWindow(host) {
   setWindowTitle(QStringLiteral("Лучшие результаты"));
   setFixedSize(290, 165);
@@ -59,7 +51,7 @@ TCham::TCham(SideWindowHost& host) : SideWindow(host) {
 }
 
 void TCham::Fill() {
-  const TChamTable table = LoadChamTable(ChamFile(host_.StartDir()));
+  const TChamTable table = LoadChamTable(host_.Paths().BestResults);
   for (std::size_t place = 0; place < ChamPlaces; ++place) {
     const TChamEntry& entry = table.Entries[place];
     PlayerNames[place]->setText(QString::fromStdU16String(platform::FromCp1251(entry.Name())));
@@ -73,7 +65,7 @@ void TCham::Button1Click() { close(); }
 void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t score) {
   TChamTable table;
   try {
-    table = LoadChamTable(ChamFile(host.StartDir()));
+    table = LoadChamTable(host.Paths().BestResults);
   } catch (const std::exception& error) {
     ReportError(QString::fromUtf8(error.what()));
     return;
@@ -85,10 +77,10 @@ void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t 
   }
 }
 
-void AddBestResult(const std::filesystem::path& startDir, const QString& playerName,
+void AddBestResult(const std::filesystem::path& tableFile, const QString& playerName,
                    std::uint16_t score) {
   const QString name = FirstCharacters(playerName, static_cast<int>(ChamNameMax));
-  ChamAddToFile(ChamFile(startDir), platform::ToCp1251(name.toStdU16String()), score);
+  ChamAddToFile(tableFile, platform::ToCp1251(name.toStdU16String()), score);
 }
 
 }  // namespace zalmo::ui

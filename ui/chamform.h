@@ -43,7 +43,7 @@ void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t 
 // Reads the table again and puts the name with the score in its place, above equal scores;
 // the last place drops out. Throws when the table cannot be read or written. When no place
 // fits (the file changed since the game ended), nothing is written.
-void AddBestResult(const std::filesystem::path& startDir, const QString& playerName,
+void AddBestResult(const std::filesystem::path& tableFile, const QString& playerName,
                    std::uint16_t score);
 
 // The one TCham, created at start-up and shown and hidden until the program ends.

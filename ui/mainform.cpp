@@ -41,9 +41,6 @@ const QColor OutsideColor(0, 0, 0);  // around the layout on a larger screen
 constexpr int ScoreRight = 214;
 constexpr int NameRight = 215;
 
-const std::filesystem::path SettingsFile = std::filesystem::path("Data") / "Sys" / "Opt.zdt";
-const std::filesystem::path PiecesFile = std::filesystem::path("Data") / "Sys" / "blocks.dat";
-const std::filesystem::path SoundsFolder = std::filesystem::path("Data") / "Sounds";
 constexpr int TuneCount = 3;  // music00.mid .. music02.mid
 
 QString PathText(const std::filesystem::path& path) {
@@ -78,7 +75,13 @@ void ForgetOwn(Window*& global, const std::unique_ptr<Window>& own) {
 
 }  // namespace
 
-TMain::TMain(PlayerFactory makePlayer) : makePlayer_(std::move(makePlayer)) {
+TMain::TMain(PlayerFactory makePlayer) : TMain(std::nullopt, std::move(makePlayer)) {}
+
+TMain::TMain(platform::DataPaths paths, PlayerFactory makePlayer)
+    : TMain(std::optional(std::move(paths)), std::move(makePlayer)) {}
+
+TMain::TMain(std::optional<platform::DataPaths> paths, PlayerFactory makePlayer)
+    : makePlayer_(std::move(makePlayer)), givenPaths_(std::move(paths)) {
   setWindowTitle(QString::fromLatin1(AppTitle));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   QPalette palette = this->palette();
@@ -208,8 +211,9 @@ void TMain::MakeScalingView() {
 
 void TMain::FormCreate() {
   startDir_ = std::filesystem::current_path();
+  paths_ = givenPaths_ ? *givenPaths_ : platform::PortablePaths(startDir_);
   random_ = SeededRandom(MillisecondsSinceMidnightUtc());
-  const TOptRecord options = LoadOptions(startDir_ / SettingsFile);
+  const TOptRecord options = LoadOptions(paths_.Settings);
   Timer1->SetInterval(options.Interval);
   platform::NotifyScreenSaverRunning();
   if (options.Music != 0) {
@@ -217,7 +221,7 @@ void TMain::FormCreate() {
     // A tune that cannot be played is reported; the game does not need it.
     try {
       std::unique_ptr<platform::MusicPlayer> player = makePlayer_();
-      player->Play(startDir_ / SoundsFolder / tune);
+      player->Play(paths_.Sounds / tune);
       MediaPlayer1 = std::move(player);
     } catch (const std::exception& error) {
       ReportError(QString::fromUtf8(error.what()));
@@ -225,7 +229,7 @@ void TMain::FormCreate() {
   }
   poleBitmap_ = render::Bitmap(render::PoleBitmapWidth, render::PoleBitmapHeight);
   canvas_.emplace(poleBitmap_);
-  game_.Blocks = LoadBlockLibrary(startDir_ / PiecesFile);
+  game_.Blocks = LoadBlockLibrary(paths_.Pieces);
   piecesLoaded_ = true;
   PaintSetka();
   NewGame();
@@ -325,7 +329,7 @@ void TMain::NewGame() {
   if (!piecesLoaded_) {
     throw FileError(QStringLiteral("Новая игра не может начаться: файл фигур «%1» не был "
                                    "прочитан при запуске программы")
-                        .arg(PathText(startDir_ / PiecesFile))
+                        .arg(PathText(paths_.Pieces))
                         .toStdString());
   }
   if (!canvas_ || setkaBitmap_.Empty()) {
@@ -358,7 +362,7 @@ void TMain::GameOver() {
   ConsultBestResults(*this, *PName, finishedScore_);
 }
 
-void TMain::ChamAdd() { AddBestResult(startDir_, PlayerName, finishedScore_); }
+void TMain::ChamAdd() { AddBestResult(paths_.BestResults, PlayerName, finishedScore_); }
 
 void TMain::Timer1Timer() {
   const TickOutcome tick = Tick(game_, random_);
@@ -426,16 +430,12 @@ void TMain::TakeKeyboardBack() {
   if (isVisible() && !isActiveWindow()) activateWindow();
 }
 
-namespace {
-const std::filesystem::path SaveFolder = std::filesystem::path("Data") / "Save";
-}  // namespace
-
 void TMain::SpeedButton4Click() {
   // Without the pieces or the back buffer a loaded game could not go on: say what is missing.
   if (!piecesLoaded_) {
     throw FileError(QStringLiteral("Игра не может быть загружена: файл фигур «%1» не был "
                                    "прочитан при запуске программы")
-                        .arg(PathText(startDir_ / PiecesFile))
+                        .arg(PathText(paths_.Pieces))
                         .toStdString());
   }
   if (!canvas_ || setkaBitmap_.Empty()) {
@@ -446,7 +446,7 @@ void TMain::SpeedButton4Click() {
   // is untouched, and it goes on afterwards if it was in progress.
   Guarded([this] {
     const std::optional<QString> chosen =
-        Dialogs().OpenGame(this, PathText(startDir_ / SaveFolder));
+        Dialogs().OpenGame(this, PathText(paths_.Saves));
     if (!chosen) return;
     const TGameState loaded = LoadGameFile(FileSystemPath(*chosen));
     StartLoadedGame(game_, loaded);
@@ -464,7 +464,7 @@ void TMain::SpeedButton6Click() {
   Timer1->SetEnabled(false);
   Guarded([this] {
     const std::optional<QString> chosen =
-        Dialogs().SaveGame(this, PathText(startDir_ / SaveFolder));
+        Dialogs().SaveGame(this, PathText(paths_.Saves));
     if (!chosen) return;
     SaveGameFile(FileSystemPath(*chosen), game_.S);
     SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);

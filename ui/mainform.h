@@ -39,6 +39,11 @@ class TMain : public QWidget, public SideWindowHost {
   // Builds the window and runs FormCreate; a failed start-up step has been reported when
   // this returns. The factory makes the background music player, only when music is on.
   explicit TMain(PlayerFactory makePlayer = [] { return platform::MakeFluidSynthPlayer(); });
+  // As above, with every data file where `paths` says; the first form takes them below the
+  // start-up folder.
+  explicit TMain(
+      platform::DataPaths paths,
+      PlayerFactory makePlayer = [] { return platform::MakeFluidSynthPlayer(); });
   ~TMain() override;
 
   // The 800 x 600 layout; the names are the designer's.
@@ -109,6 +114,7 @@ class TMain : public QWidget, public SideWindowHost {
   void StartFallTimerIfPlaying() override;
   void SetMainEnabled(bool enabled) override;
   std::filesystem::path StartDir() const override { return startDir_; }
+  const platform::DataPaths& Paths() const override { return paths_; }
   QWidget* MainWidget() override { return this; }
   void SetPlayerName(const QString& name) override { PlayerName = name; }
   bool PiecesLoaded() const { return piecesLoaded_; }
@@ -118,6 +124,7 @@ class TMain : public QWidget, public SideWindowHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  TMain(std::optional<platform::DataPaths> paths, PlayerFactory makePlayer);
   void BuildLayout();
   void MoveDone(const MoveOutcome& outcome);
   void ShowScore();
@@ -143,6 +150,8 @@ class TMain : public QWidget, public SideWindowHost {
   std::unique_ptr<TForm2> form2_;
 
   std::filesystem::path startDir_;
+  std::optional<platform::DataPaths> givenPaths_;
+  platform::DataPaths paths_;
   zalmo::Game game_;
   SeededRandom random_{0};
   render::Bitmap poleBitmap_;             // the back buffer, 519 x 583

@@ -44,7 +44,7 @@ TOpt::TOpt(SideWindowHost& host)
 }
 
 void TOpt::Fill() {
-  const TOptRecord record = LoadOptions(SysFile(host_.StartDir(), "Opt.zdt"));
+  const TOptRecord record = LoadOptions(host_.Paths().Settings);
   CheckBox1->setChecked(record.Music != 0);
   TrackBar1->setValue(SliderPositionFromInterval(record.Interval));
 }
@@ -54,7 +54,7 @@ void TOpt::Button1Click() {
   record.Music = CheckBox1->isChecked() ? 1 : 0;
   record.Interval = IntervalFromSliderPosition(TrackBar1->value());
   try {
-    SaveOptions(SysFile(host_.StartDir(), "Opt.zdt"), record);
+    SaveOptions(host_.Paths().Settings, record);
   } catch (const std::exception& error) {
     ReportError(QString::fromUtf8(error.what()));
     return;

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "platform/datapaths.h"
+
 namespace zalmo::ui {
 
 // The main window's part in the protocol. Errors and messages go through the application's
@@ -21,6 +23,8 @@ class SideWindowHost {
   virtual void SetMainEnabled(bool enabled) = 0;
   // The folder the program's data files are found below.
   virtual std::filesystem::path StartDir() const = 0;
+  // Where each data file is.
+  virtual const platform::DataPaths& Paths() const = 0;
   // The main window, for stacking and to take the focus back.
   virtual QWidget* MainWidget() = 0;
   // The end of a game: the name typed in the name window, and the table updated with it and
