@@ -68,11 +68,16 @@ struct Failure {
 // Makes `folder` and any missing parent, each new one private to the player (0700), as
 // the XDG base directory rules ask. An existing folder must be writable.
 bool MakeFolder(const fs::path& folder, Failure& failure) {
+  // Up to the nearest existing ancestor; a file there is named as what is in the way.
   std::vector<fs::path> missing;
   for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
     struct stat st {};
-    if (::stat(at.c_str(), &st) == 0) break;
-    if (errno != ENOENT) {
+    if (::stat(at.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) break;
+      failure = {at, ENOTDIR};
+      return false;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) {
       failure = {at, errno};
       return false;
     }

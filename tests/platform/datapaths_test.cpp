@@ -197,26 +197,27 @@ TEST_F(LocateTest, UnusablePlayersFolderIsReportedAndTheRunUsesAScratchFolder) {
   struct Case {
     const char* name;
     std::function<void(const fs::path& player)> spoil;
+    const char* culprit;  // below the player's folder's parent; "" names the folder alone
     const char* cause;
   } cases[] = {
       {"a file in the folder's place",
        [](const fs::path& p) { Write(p, "not a folder"); },
-       "на этом месте есть файл, а не папка"},
+       "zalmo", "на этом месте есть файл, а не папка"},
       {"a file in a parent's place",
        [](const fs::path& p) { Write(p.parent_path(), "not a folder"); },
-       "на этом месте есть файл, а не папка"},
+       "", "на этом месте есть файл, а не папка"},
       {"a read-only folder",
        [](const fs::path& p) {
          fs::create_directories(p);
          fs::permissions(p, fs::perms::owner_read | fs::perms::owner_exec);
        },
-       "нет доступа"},
+       "zalmo/Data", "нет доступа"},
       {"a read-only settings folder",
        [](const fs::path& p) {
          fs::create_directories(p / "Data" / "Sys");
          fs::permissions(p / "Data" / "Sys", fs::perms::owner_read | fs::perms::owner_exec);
        },
-       "нет доступа"},
+       "zalmo/Data/Sys", "нет доступа"},
   };
   const fs::path scratch = root / "tmp";
   fs::create_directories(scratch);
@@ -235,7 +236,9 @@ TEST_F(LocateTest, UnusablePlayersFolderIsReportedAndTheRunUsesAScratchFolder) {
     EXPECT_NE(located.Error.find("Не удалось подготовить папку игрока «" + player.string() + "»"),
               std::string::npos)
         << located.Error;
-    EXPECT_NE(located.Error.find(c.cause), std::string::npos) << located.Error;
+    const fs::path culprit = *c.culprit ? player.parent_path() / c.culprit : player.parent_path();
+    EXPECT_NE(located.Error.find("«" + culprit.string() + "»: " + c.cause), std::string::npos)
+        << located.Error;
     EXPECT_NE(located.Error.find("будут удалены при выходе"), std::string::npos);
     ASSERT_EQ(located.TemporaryFolder.parent_path(), scratch);
     EXPECT_EQ(located.Paths.Pieces, installed / "Sys" / "blocks.dat");
