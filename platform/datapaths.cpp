@@ -98,7 +98,8 @@ bool MakeFolder(const fs::path& folder, Failure& failure) {
     failure = {folder, ENOTDIR};
     return false;
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  // As the writes will be made: with the effective user and its capabilities.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     failure = {folder, errno};
     return false;
   }
