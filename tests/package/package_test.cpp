@@ -222,7 +222,9 @@ TEST_F(InstalledGame, UnwritablePlayersFolderIsReportedAndTheGameStillPlays) {
                         5s));
   ASSERT_TRUE(Exit());
   EXPECT_TRUE(fs::is_empty(player));
-  EXPECT_TRUE(fs::is_empty(tmp)) << "the run's scratch folder is left";
+  // The run's scratch folder is gone (Qt keeps a runtime folder of its own there).
+  for (const auto& entry : fs::directory_iterator(tmp))
+    EXPECT_NE(entry.path().filename().string().rfind("zalmo-", 0), 0u) << entry.path();
   fs::permissions(player, fs::perms::owner_all);
 }
 
