@@ -2,6 +2,7 @@
 # Zalmo: install what is missing, build, then play or test.
 #   ./build.sh play   build and start the game from the folder that holds Data
 #   ./build.sh test   build and run every test
+#   ./build.sh package  build the Debian package; its full path is the last line printed
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$(pwd)
@@ -14,7 +15,9 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont
   fonts-liberation fonts-dejavu-core fonts-sjfonts
 )
-test_packages=(xvfb xdotool x11-utils xauth libx11-dev clang libclang-rt-14-dev)
+test_packages=(xvfb xdotool x11-utils xauth libx11-dev clang libclang-rt-14-dev
+               desktop-file-utils appstream)
+package_packages=(build-essential debhelper dpkg-dev lintian)
 
 install_missing() {
   local missing=()
@@ -49,6 +52,30 @@ run_e2e() {
   fi
 }
 
+# Builds the .deb the Debian way (dpkg-buildpackage, debhelper) from a copy of this tree in
+# build-package/, checks it with lintian and prints its full path as the last line; the rest
+# goes to stderr. The package build runs none of the project's tests: the test command does.
+build_package() {
+  {
+    install_missing "${packages[@]}" "${package_packages[@]}"
+    local out="$here/build-package"
+    rm -rf "$out"
+    mkdir -p "$out/zalmo"
+    # dpkg-buildpackage writes into the tree it builds and beside it: a copy keeps both here.
+    tar -C "$here" --exclude='./build*' --exclude=./.git --exclude='./obj-*' --exclude=./.cache \
+      -cf - . | tar -C "$out/zalmo" -xf -
+    if command -v ccache >/dev/null; then
+      export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$out/zalmo"
+    fi
+    (cd "$out/zalmo" &&
+      DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -b -us -uc)
+    lintian --fail-on error "$out"/zalmo_*.deb
+  } >&2
+  local deb
+  deb=$(ls "$here"/build-package/zalmo_*.deb)
+  echo "$deb"
+}
+
 case "$mode" in
   play)
     install_missing "${packages[@]}"
@@ -61,6 +88,9 @@ case "$mode" in
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZALMO_WERROR=ON
     cmake --build build -j"$jobs"
     ctest --test-dir build --output-on-failure -j"$jobs" -LE e2e
+    # The package, for the real-screen test of the installed game.
+    deb=$(build_package | tail -n1)
+    export ZALMO_DEB=$deb
     run_e2e build
 
     # The unit and window tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -79,8 +109,11 @@ case "$mode" in
     cmake --build build-fuzz -j"$jobs" --target zalmo_fuzz
     fuzz/run.sh build-fuzz/fuzz 20
     ;;
+  package)
+    build_package
+    ;;
   *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|package" >&2
     exit 2
     ;;
 esac

@@ -2,8 +2,10 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <system_error>
 
 #include "platform/datapaths.h"
+#include "platform/session.h"
 #include "ui/application.h"
 #include "ui/mainform.h"
 #include "ui/messages.h"
@@ -11,15 +13,26 @@
 
 int main(int argc, char* argv[]) {
   using namespace zalmo::ui;
+  zalmo::platform::PreferXWayland();
   QApplication app(argc, argv);
   SetUpApplication(app);
 
-  const zalmo::platform::DataPaths paths =
-      zalmo::platform::PortablePaths(std::filesystem::current_path());
   QtMessageBoxes boxes;
   QtFileDialogs dialogs;
-  // The main window's creation is the start-up; it makes the side windows when first needed.
-  TMain mainWindow(paths, boxes, dialogs);
-  mainWindow.ShowOnScreen();
-  return app.exec();
+  // Portable below the start-up folder, or installed with the player's files in their home.
+  const zalmo::platform::LocatedPaths located = zalmo::platform::LocateDataPaths();
+  if (!located.Error.empty()) ReportError(boxes, QString::fromStdString(located.Error));
+
+  int status = 0;
+  {
+    // The main window's creation is the start-up; it makes the side windows when first needed.
+    TMain mainWindow(located.Paths, boxes, dialogs);
+    mainWindow.ShowOnScreen();
+    status = app.exec();
+  }
+  if (!located.TemporaryFolder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(located.TemporaryFolder, ignored);
+  }
+  return status;
 }

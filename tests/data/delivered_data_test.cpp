@@ -23,10 +23,11 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // Runs a generator into a fresh temporary folder and returns the folder.
-fs::path Generate(const std::string& tool, const std::string& folderName) {
+fs::path Generate(const std::string& tool, const std::string& folderName,
+                  const std::string& option = "") {
   const fs::path folder = fs::temp_directory_path() / folderName;
   fs::remove_all(folder);
-  const std::string command = "\"" + tool + "\" \"" + folder.string() + "\"";
+  const std::string command = "\"" + tool + "\" " + option + " \"" + folder.string() + "\"";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return folder;
 }
@@ -58,7 +59,7 @@ testing::AssertionResult SamePixels(const QImage& a, const QImage& b) {
     for (int x = 0; x < a.width(); ++x) {
       const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
       if (std::abs(qRed(p) - qRed(q)) > Tolerance || std::abs(qGreen(p) - qGreen(q)) > Tolerance ||
-          std::abs(qBlue(p) - qBlue(q)) > Tolerance)
+          std::abs(qBlue(p) - qBlue(q)) > Tolerance || std::abs(qAlpha(p) - qAlpha(q)) > Tolerance)
         return testing::AssertionFailure()
                << "pixel (" << x << ", " << y << ") is " << QString::number(p, 16).toStdString()
                << " instead of " << QString::number(q, 16).toStdString();
@@ -91,6 +92,27 @@ TEST(DeliveredPictures, EqualTheGeneratorsOutputPixelForPixel) {
   // The disabled face differs from the face: it is not a copy of it.
   const QImage strip = Decode(delivered / "btn_new.png");
   EXPECT_NE(strip.copy(0, 0, 73, 73), strip.copy(73, 0, 73, 73));
+  fs::remove_all(fresh);
+}
+
+// The menu's icons, one per hicolor size, with a clear ground around the piece.
+TEST(DeliveredIcons, EqualTheGeneratorsOutputInEverySize) {
+  const fs::path fresh = Generate(ZALMO_MAKE_PICTURES, "zalmo_icons_check", "--icons");
+  const fs::path delivered = fs::path(ZALMO_SOURCE_DIR) / "dist" / "icons";
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::string name = "zalmo-" + std::to_string(size) + ".png";
+    SCOPED_TRACE(name);
+    const QImage stored(QString::fromStdString((delivered / name).string()));
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_EQ(stored.size(), QSize(size, size));
+    EXPECT_TRUE(stored.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(stored.pixel(0, size - 1)), 0);  // a corner stays clear
+    EXPECT_EQ(qAlpha(stored.pixel(size / 2, size / 2)), 255);  // the piece fills the middle
+    const QImage a = stored.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = QImage(QString::fromStdString((fresh / name).string()))
+                         .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(SamePixels(a, b)) << "rerun the generator with --icons and commit its output";
+  }
   fs::remove_all(fresh);
 }
 

@@ -1,7 +1,8 @@
 // Draws the game's pictures into a folder:
 //   zalmo_make_pictures OUTPUT_FOLDER
 // logo.png (244 x 70), about.png (32 x 32) and nine button strips btn_*.png (146 x 73: the
-// face, then the disabled face). Everything is drawn from shapes; no font is used, so the
+// face, then the disabled face). With --icons, the program's icon instead: zalmo-N.png in the
+// menu's sizes, the About picture's piece on a clear ground. Everything is drawn from shapes; no font is used, so the
 // pixels do not depend on what fonts a machine has.
 #include <QColor>
 #include <QDir>
@@ -388,6 +389,21 @@ QImage AboutPicture() {
   return image;
 }
 
+// The About picture's four cubes, drawn at `size` from the same shapes so every size is sharp.
+QImage Icon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  Smooth(p);
+  p.scale(size / 32.0, size / 32.0);
+  p.translate(0, 0.75);  // the piece's own middle to the picture's
+  Cube(p, {10, 11}, 7, 8, QColor(40, 110, 230));
+  Cube(p, {22, 11}, 7, 8, QColor(210, 50, 50));
+  Cube(p, {16, 14.5}, 7, 8, QColor(60, 180, 70));
+  Cube(p, {16, 1}, 7, 8, QColor(230, 170, 30));
+  return image;
+}
+
 bool WritePng(const QImage& image, const QString& folder, const char* name) {
   const QString path = folder + "/" + name;
   if (image.save(path, "PNG")) return true;
@@ -398,12 +414,19 @@ bool WritePng(const QImage& image, const QString& folder, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+  const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+  if (argc != 2 && !icons) {
+    std::fprintf(stderr, "usage: %s [--icons] OUTPUT_FOLDER\n", argv[0]);
     return 2;
   }
-  const QString folder = QString::fromLocal8Bit(argv[1]);
+  const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
   QDir().mkpath(folder);
+  if (icons) {
+    bool ok = true;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+      ok = ok && WritePng(Icon(size), folder, ("zalmo-" + std::to_string(size) + ".png").c_str());
+    return ok ? 0 : 1;
+  }
   bool ok = WritePng(Logo(), folder, "logo.png") && WritePng(AboutPicture(), folder, "about.png");
   const std::vector<std::pair<const char*, std::function<void(QPainter&)>>> buttons = {
       {"btn_new.png", DrawNewGame}, {"btn_load.png", DrawLoad},   {"btn_save.png", DrawSave},
