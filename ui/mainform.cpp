@@ -19,11 +19,14 @@
 #include "ui/chamform.h"
 #include "ui/helpform.h"
 #include "ui/keys.h"
+#include "ui/layoutscreen.h"
 #include "ui/messages.h"
 #include "ui/optform.h"
 #include "ui/pictures.h"
 #include "ui/pnform.h"
 #include "ui/savedgames.h"
+#include "ui/stacking.h"
+#include "ui/x11window.h"
 
 namespace zalmo::ui {
 
@@ -232,7 +235,10 @@ void TMain::FormCreate() {
 }
 
 void TMain::ShowOnScreen() {
-  if (QScreen* where = screen()) setGeometry(where->geometry());
+  if (QScreen* where = LayoutScreen(screen())) {
+    setScreen(where);
+    setGeometry(where->geometry());
+  }
   SetFullscreenMode();  // the verdict comes with the activation
   showFullScreen();
   raise();
@@ -247,7 +253,15 @@ bool TMain::event(QEvent* event) {
 void TMain::FormActivate() {
   if (closing_) return;
   if (SetFullscreenMode()) {
-    raise();
+    // While a side window or a box is open the main window takes no input: whatever activated
+    // it (a click, the focus moved by hand), that window comes back on top with the focus.
+    if (QWidget* above = WindowAboveMain(this)) {
+      above->raise();
+      above->activateWindow();
+      TakeFocusNow(above);
+    } else {
+      raise();
+    }
     return;
   }
   closing_ = true;  // the box's own activation changes must not ask again
@@ -257,8 +271,10 @@ void TMain::FormActivate() {
 }
 
 bool TMain::SetFullscreenMode() {
-  QScreen* where = screen();
+  // Another monitor serves when the window's own cannot show the layout.
+  QScreen* where = LayoutScreen(screen());
   if (!where) return false;
+  if (where != screen()) setScreen(where);
   const QRect area = where->geometry();
   const platform::Presentation fit = platform::FitLayout(area.width(), area.height());
   if (!fit.Possible) return false;

@@ -49,9 +49,6 @@ bool TPName::FormClose() {
     ReportError(QString::fromUtf8(error.what()));
     return false;
   }
-  if (QWidget* main = host_.MainWidget()) {
-    main->activateWindow();
-  }
   return true;
 }
 

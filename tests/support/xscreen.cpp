@@ -293,6 +293,77 @@ std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {
   return found;
 }
 
+namespace {
+
+// The first window with a title in `window` or below it, breadth first.
+std::pair<::Window, std::string> TitledWithin(Display* display, ::Window window) {
+  std::vector<::Window> level{window};
+  for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+    std::vector<::Window> next;
+    for (::Window w : level) {
+      std::string title = TitleOf(display, w);
+      if (!title.empty()) return {w, title};
+      ::Window root = None, parent = None, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display, w, &root, &parent, &children, &count)) continue;
+      next.insert(next.end(), children, children + count);
+      if (children) XFree(children);
+    }
+    level = std::move(next);
+  }
+  return {window, {}};
+}
+
+}  // namespace
+
+std::vector<XServer::Stacked> XServer::Stacking() {
+  std::vector<Stacked> found;
+  Display* display = Dpy(display_);
+  ::Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  // XQueryTree lists a window's children bottom to top.
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return found;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+    if (attributes.map_state != IsViewable) continue;
+    const auto [client, title] = TitledWithin(display, children[i]);
+    found.push_back({client, title, attributes.x, attributes.y, attributes.width,
+                     attributes.height});
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::vector<std::string> XServer::Atoms(unsigned long window, const std::string& property) {
+  std::vector<std::string> names;
+  Display* display = Dpy(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, property.c_str(), False), 0, 1024,
+                         False, XA_ATOM, &type, &format, &count, &after, &data) != Success ||
+      !data)
+    return names;
+  const auto* atoms = reinterpret_cast<const Atom*>(data);
+  for (unsigned long i = 0; i < count; ++i) {
+    if (char* name = XGetAtomName(display, atoms[i])) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  XFree(data);
+  return names;
+}
+
+void XServer::Focus(unsigned long window) {
+  Display* display = Dpy(display_);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+}
+
 // --- start-up folders ---
 
 ScratchFolder::ScratchFolder(const std::string& prefix,

@@ -104,6 +104,18 @@ class XServer {
     int x, y, width, height;
   };
   std::vector<Window> WindowsTitled(const std::string& title);
+  // Viewable top-level windows, bottom to top. Under a window manager each is a frame: its
+  // place and size are the frame's, the id and title those of the program's window inside.
+  struct Stacked {
+    unsigned long id;
+    std::string title;
+    int x, y, width, height;
+  };
+  std::vector<Stacked> Stacking();
+  // The atom names in a window's list of atoms (such as _NET_WM_ALLOWED_ACTIONS).
+  std::vector<std::string> Atoms(unsigned long window, const std::string& property);
+  // Moves the keyboard focus to the window, as xdotool's windowfocus does.
+  void Focus(unsigned long window);
 
  private:
   Process xvfb_;

@@ -1,5 +1,6 @@
 // Every side window freezes the game while it is open and gives the main window back however
 // it is closed; the fall resumes only while a game is in progress.
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -109,6 +110,35 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(CloseBy::Button, CloseBy::CloseBox, CloseBy::Escape),
                        ::testing::Bool()),
     CaseName);
+
+// A disabled main window disables its buttons too; they must keep their coloured faces. The
+// grid is 225 x 225 from (16, 344) in Panel2.
+QImage ButtonGrid(TMain& main) { return main.Panel2->grab(QRect(16, 344, 225, 225)).toImage(); }
+
+class GridTest : public SideWindowTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(GridTest, ButtonsKeepTheirFacesWhileTheWindowIsOpen) {
+  TMain& main = Main();
+  const QImage before = ButtonGrid(main);
+  (main.*GetParam().button)->click();
+  ASSERT_TRUE(GetParam().window()->isVisible());
+  ASSERT_FALSE(main.isEnabled());
+  EXPECT_EQ(ButtonGrid(main), before);
+  CloseWindow(*GetParam().window(), CloseBy::CloseBox);
+  EXPECT_EQ(ButtonGrid(main), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, GridTest, ::testing::ValuesIn(Windows),
+                         [](const auto& window) { return std::string(window.param.name); });
+
+TEST_F(SideWindowTest, ButtonsKeepTheirFacesWhileTheNameIsAsked) {
+  folder.Write("Data/Sys/Cham.zdt", BestResults({{"A", 10}}));
+  const QImage before = ButtonGrid(Main());
+  EndGameWith(5);
+  ASSERT_TRUE(PName->isVisible());
+  EXPECT_EQ(ButtonGrid(Main()), before);
+  PName->Button1->click();
+}
 
 // As the program starts: the main window alone; it makes its side windows when first needed.
 class OnDemandTest : public SideWindowTest, public ::testing::WithParamInterface<WindowCase> {
