@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QScreen>
+#include <QWindow>
 
 #include <stdexcept>
 #include <string>
@@ -96,6 +97,11 @@ TMain::TMain(PlayerFactory makePlayer) : makePlayer_(std::move(makePlayer)) {
       this, Panel1, [this](Key key) { Guarded([this, key] { FormKeyDown(key); }); },
       [this](Key key) { Guarded([this, key] { FormKeyUp(key); }); }));
   Guarded([this] { FormCreate(); });
+  // A window blocked by a modal box is not activated, yet it can take the X focus (moved by
+  // hand, or by a window manager): the box takes it back.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+    if (focused != nullptr && focused == windowHandle() && !closing_) KeepOpenWindowOnTop();
+  });
 }
 
 TMain::~TMain() {
@@ -255,19 +261,22 @@ void TMain::FormActivate() {
   if (SetFullscreenMode()) {
     // While a side window or a box is open the main window takes no input: whatever activated
     // it (a click, the focus moved by hand), that window comes back on top with the focus.
-    if (QWidget* above = WindowAboveMain(this)) {
-      above->raise();
-      above->activateWindow();
-      TakeFocusNow(above);
-    } else {
-      raise();
-    }
+    if (!KeepOpenWindowOnTop()) raise();
     return;
   }
   closing_ = true;  // the box's own activation changes must not ask again
   Timer1->SetEnabled(false);
   Messages().ShowMessage(QStringLiteral("Программа не смогла установить нужные параметры экрана."));
   close();
+}
+
+bool TMain::KeepOpenWindowOnTop() {
+  QWidget* above = WindowAboveMain(this);
+  if (above == nullptr) return false;
+  above->raise();
+  above->activateWindow();
+  TakeFocusNow(above);
+  return true;
 }
 
 bool TMain::SetFullscreenMode() {

@@ -124,6 +124,9 @@ class TMain : public QWidget, public SideWindowHost {
   void ApplyPresentation(int scale, int left, int top);
   void MakeScalingView();
   void TakeKeyboardBack();
+  // While a side window, the name window or a box is open, it comes back on top with the
+  // focus; false when none is open.
+  bool KeepOpenWindowOnTop();
   // The side windows are made the first time one is needed, all five at once: none is seen
   // at start-up. Windows someone else made (the pointers already set) are used as they are.
   void MakeSideWindows();

@@ -276,11 +276,16 @@ std::string XServer::FocusTitle() {
 }
 
 std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {
+  return WindowsTitled(title, DefaultScreen(Dpy(display_)));
+}
+
+std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title, int screen) {
   std::vector<Window> found;
   Display* display = Dpy(display_);
+  if (screen < 0 || screen >= ScreenCount(display)) return found;
   ::Window root = None, parent = None, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+  if (!XQueryTree(display, RootWindow(display, screen), &root, &parent, &children, &count))
     return found;
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes;
@@ -329,8 +334,11 @@ std::vector<XServer::Stacked> XServer::Stacking() {
     if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
     if (attributes.map_state != IsViewable) continue;
     const auto [client, title] = TitledWithin(display, children[i]);
+    int clientX = attributes.x, clientY = attributes.y;
+    ::Window child = None;
+    XTranslateCoordinates(display, client, root, 0, 0, &clientX, &clientY, &child);
     found.push_back({client, title, attributes.x, attributes.y, attributes.width,
-                     attributes.height});
+                     attributes.height, clientX, clientY});
   }
   if (children) XFree(children);
   return found;
@@ -343,6 +351,7 @@ std::vector<std::string> XServer::Atoms(unsigned long window, const std::string&
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
+  if (window == 0) window = DefaultRootWindow(display);
   if (XGetWindowProperty(display, window, XInternAtom(display, property.c_str(), False), 0, 1024,
                          False, XA_ATOM, &type, &format, &count, &after, &data) != Success ||
       !data)

@@ -111,6 +111,35 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Bool()),
     CaseName);
 
+// Activating the main window while a side window is open (a click, the focus moved to it)
+// brings the side window back on top with the focus: the player is never left with a
+// disabled main window in front.
+class ActivationTest : public SideWindowTest, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  void SetUp() override {
+    SideWindowTest::SetUp();
+    Main().show();
+    Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+  }
+};
+
+TEST_P(ActivationTest, MainWindowActivatedGivesTheFocusBackToTheOpenWindow) {
+  TMain& main = Main();
+  SideWindow* side = GetParam().window();
+  (main.*GetParam().button)->click();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(side));
+  QApplication::setActiveWindow(&main);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(side));
+  EXPECT_TRUE(side->isVisible());
+  CloseWindow(*side, CloseBy::Button);
+  // Closed, it gives the focus to the main window, which keeps it.
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, ActivationTest, ::testing::ValuesIn(Windows),
+                         [](const auto& window) { return std::string(window.param.name); });
+
 // A disabled main window disables its buttons too; they must keep their coloured faces. The
 // grid is 225 x 225 from (16, 344) in Panel2.
 QImage ButtonGrid(TMain& main) { return main.Panel2->grab(QRect(16, 344, 225, 225)).toImage(); }
