@@ -6,7 +6,6 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QScreen>
-#include <QWindow>
 
 #include <stdexcept>
 #include <string>
@@ -97,10 +96,10 @@ TMain::TMain(PlayerFactory makePlayer) : makePlayer_(std::move(makePlayer)) {
       this, Panel1, [this](Key key) { Guarded([this, key] { FormKeyDown(key); }); },
       [this](Key key) { Guarded([this, key] { FormKeyUp(key); }); }));
   Guarded([this] { FormCreate(); });
-  // A window blocked by a modal box is not activated, yet it can take the X focus (moved by
-  // hand, or by a window manager): the box takes it back.
-  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
-    if (focused != nullptr && focused == windowHandle() && !closing_) KeepOpenWindowOnTop();
+  // Qt does not activate a window a modal box blocks, yet it can take the X focus (moved by
+  // hand, or by a window manager); Qt's own hand-over to the box is then refused as too old.
+  OnXFocusIn(this, [this] {
+    if (!closing_ && QApplication::activeModalWidget() != nullptr) KeepOpenWindowOnTop();
   });
 }
 
@@ -419,6 +418,7 @@ void TMain::SpeedButton10Click() {
   if (!game_.Playing) return;
   Timer1->SetEnabled(false);
   Messages().ShowMessage(QStringLiteral("Нажмите ОК, для продолжения игры."));
+  TakeKeyboardBack();
   if (game_.Playing) Timer1->SetEnabled(true);
 }
 
@@ -448,7 +448,10 @@ void TMain::FormKeyUp(Key key) {
 
 void TMain::TakeKeyboardBack() {
   // Without a window manager nobody gives the keyboard back when a dialog or box closes.
-  if (isVisible() && !isActiveWindow()) activateWindow();
+  if (isVisible() && !isActiveWindow()) {
+    activateWindow();
+    TakeFocusNow(this);  // Qt's request would bear the time of the click, older than the box
+  }
 }
 
 namespace {

@@ -60,7 +60,7 @@ class SideWindow : public QDialog {
 
  private:
   static constexpr int FrameCheckInterval = 25;  // ms
-  static constexpr int FrameChecks = 40;         // a second in all
+  static constexpr int FrameChecks = 120;        // three seconds in all: a busy machine
   QMargins FrameMargins() const;
   void WatchFrame();
   QMargins framing_;  // the frame the window was last centred with

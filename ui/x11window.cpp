@@ -1,6 +1,11 @@
 #include "ui/x11window.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -32,6 +37,31 @@ xcb_connection_t* Connection() {
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 
+class FocusInFilter final : public QObject, public QAbstractNativeEventFilter {
+ public:
+  FocusInFilter(QWidget* window, std::function<void()> focused)
+      : QObject(window), window_(window), focused_(std::move(focused)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~FocusInFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || window_.isNull()) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_FOCUS_IN) return false;
+    const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+    if (focus->event == static_cast<xcb_window_t>(window_->winId()) &&
+        focus->mode != XCB_NOTIFY_MODE_GRAB && focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
+      focused_();
+    }
+    return false;  // Qt handles the event as ever
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  std::function<void()> focused_;
+};
+
 }  // namespace
 
 void SetFixedDialogHints(QWidget* window, bool closable) {
@@ -58,6 +88,11 @@ void TakeFocusNow(QWidget* window) {
   xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT,
                       static_cast<xcb_window_t>(window->winId()), XCB_CURRENT_TIME);
   xcb_flush(connection);
+}
+
+void OnXFocusIn(QWidget* window, std::function<void()> focused) {
+  if (Connection() == nullptr) return;
+  new FocusInFilter(window, std::move(focused));  // owned by the window
 }
 
 }  // namespace zalmo::ui

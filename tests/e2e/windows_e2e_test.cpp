@@ -105,7 +105,7 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
     const std::vector<Stacked> stack = server_->Stacking();
     // Windows of no title (the window manager's own, Qt's helpers) do not count.
     auto top = std::find_if(stack.rbegin(), stack.rend(), Seen);
-    if (top == stack.rend() || !Is(*top, c) || server_->FocusTitle() != c.title) return std::nullopt;
+    if (top == stack.rend() || !Is(*top, c) || server_->FocusWindow() != top->id) return std::nullopt;
     return *top;
   }
 
@@ -159,7 +159,7 @@ TEST_P(WindowsTest, StaysOnTopWhateverActivatesTheMainWindowAndClosesWithItsButt
     ASSERT_TRUE(after);
     ASSERT_TRUE(input_->Click(after->clientX + c.closeX, after->clientY + c.closeY));
   }
-  EXPECT_TRUE(Wait([&] { return !Shows(c) && server_->FocusTitle() == "Zalmo"; }))
+  EXPECT_TRUE(Wait([&] { return !Shows(c) && server_->FocusWindow() == main->id; }))
       << c.name << " did not close, or the main window did not get the focus back; "
       << Described();
   EXPECT_TRUE(program_->Running());

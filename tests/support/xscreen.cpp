@@ -257,14 +257,18 @@ std::uint32_t XServer::Pixel(int x, int y) {
 }
 
 std::string XServer::FocusTitle() {
+  const unsigned long window = FocusWindow();
+  return window != 0 ? TitleOf(Dpy(display_), window) : std::string();
+}
+
+unsigned long XServer::FocusWindow() {
   Display* display = Dpy(display_);
   ::Window focus = None;
   int revert = 0;
   XGetInputFocus(display, &focus, &revert);
   // The focus may rest on an inner window: the title is on its top-level ancestor.
   for (::Window w = focus; w != None && w != PointerRoot;) {
-    const std::string title = TitleOf(display, w);
-    if (!title.empty()) return title;
+    if (!TitleOf(display, w).empty()) return w;
     ::Window root = None, parent = None, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, w, &root, &parent, &children, &count)) break;
@@ -272,7 +276,7 @@ std::string XServer::FocusTitle() {
     if (parent == root) break;
     w = parent;
   }
-  return {};
+  return 0;
 }
 
 std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {

@@ -99,6 +99,8 @@ class XServer {
   std::uint32_t Pixel(int x, int y);
   // The title of the window that has the keyboard focus ("" when none).
   std::string FocusTitle();
+  // The titled window that has the keyboard focus (0 when none).
+  unsigned long FocusWindow();
   // Visible top-level windows with this title: their position and size.
   struct Window {
     int x, y, width, height;
