@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <cstdlib>
+
 #include "ui/messages.h"
 #include "ui/x11window.h"
 
@@ -106,10 +108,21 @@ void SideWindow::WatchFrame() {
     frameWatch_.stop();
     return;
   }
-  if (FrameMargins() != framing_) {
+  if (FrameMargins().isNull()) return;  // not framed yet
+  // A move asked for while the window manager was still framing the window may be lost: ask
+  // again until the frame is where it belongs.
+  if (FrameMargins() != framing_ || !FrameCentred()) {
     CentreOnScreen();
+  } else {
     frameWatch_.stop();
   }
+}
+
+bool SideWindow::FrameCentred() const {
+  const QScreen* screen = host_.MainWidget() != nullptr ? host_.MainWidget()->screen() : nullptr;
+  if (screen == nullptr) return true;
+  const QPoint offset = frameGeometry().center() - screen->geometry().center();
+  return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
 }
 
 QMargins SideWindow::FrameMargins() const {

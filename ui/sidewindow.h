@@ -62,6 +62,7 @@ class SideWindow : public QDialog {
   static constexpr int FrameCheckInterval = 25;  // ms
   static constexpr int FrameChecks = 120;        // three seconds in all: a busy machine
   QMargins FrameMargins() const;
+  bool FrameCentred() const;
   void WatchFrame();
   QMargins framing_;  // the frame the window was last centred with
   QTimer frameWatch_;
