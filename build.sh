@@ -11,11 +11,11 @@ mode=${1:-play}
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libxcb1-dev
   libfluidsynth-dev timgm6mb-soundfont
   fonts-liberation fonts-dejavu-core fonts-sjfonts
 )
-test_packages=(xvfb xdotool x11-utils xauth libx11-dev clang libclang-rt-14-dev
+test_packages=(xvfb xdotool x11-utils xauth libx11-dev openbox clang libclang-rt-14-dev
                desktop-file-utils appstream)
 package_packages=(build-essential debhelper dpkg-dev lintian)
 

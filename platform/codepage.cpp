@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <stdexcept>
+#include <string>
 
 namespace zalmo::platform {
 
@@ -13,9 +14,11 @@ constexpr const char* CodePageName = "windows-1251";
 // What the converter writes for a character the code page lacks (ASCII SUB).
 constexpr char Substitute = '\x1A';
 
-void RequireValid(const QStringConverter& converter) {
-  if (!converter.isValid())
-    throw std::runtime_error("Qt cannot convert to windows-1251 (built without ICU?)");
+void RequireValid(const QStringConverter& converter, const char* name) {
+  if (!converter.isValid()) {
+    throw std::runtime_error(std::string("Кодовая страница «") + name +
+                             "» недоступна: имена лучших результатов не могут быть перекодированы");
+  }
 }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -23,9 +26,11 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
+void RequireCodePage(const char* name) { RequireValid(QStringEncoder(name), name); }
+
 std::string ToCp1251(const std::u16string& text) {
   QStringEncoder encoder(CodePageName);
-  RequireValid(encoder);
+  RequireValid(encoder, CodePageName);
   std::string bytes;
   bytes.reserve(text.size());
   // One character at a time, so a character the code page lacks (or a broken surrogate) gives
@@ -48,7 +53,7 @@ std::string ToCp1251(const std::u16string& text) {
 
 std::u16string FromCp1251(const std::string& bytes) {
   QStringDecoder decoder(CodePageName);
-  RequireValid(decoder);
+  RequireValid(decoder, CodePageName);
   const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
 }

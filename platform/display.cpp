@@ -1,6 +1,7 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace zalmo::platform {
 
@@ -12,6 +13,19 @@ Presentation FitLayout(int screenWidth, int screenHeight) {
   result.Left = (screenWidth - LayoutWidth * result.Scale) / 2;
   result.Top = (screenHeight - LayoutHeight * result.Scale) / 2;
   return result;
+}
+
+int ChooseScreen(const std::vector<ScreenSize>& screens, int own) {
+  const auto fits = [&](int i) {
+    const ScreenSize& s = screens[static_cast<std::size_t>(i)];
+    return FitLayout(s.Width, s.Height).Possible;
+  };
+  const int count = static_cast<int>(screens.size());
+  if (own >= 0 && own < count && fits(own)) return own;
+  for (int i = 0; i < count; ++i) {
+    if (fits(i)) return i;
+  }
+  return -1;
 }
 
 void NotifyScreenSaverRunning() {

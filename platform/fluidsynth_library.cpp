@@ -24,8 +24,8 @@ void OpenFluidSynth(const char* soname, FluidSynthLibrary& table) {
   void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* cause = dlerror();
-    throw MusicError(std::string("Не удалось загрузить библиотеку синтезатора ") + soname +
-                     " (" + (cause ? cause : "причина неизвестна") + ")");
+    throw MusicError(std::string("Не удалось загрузить библиотеку синтезатора «") + soname +
+                     "» (" + (cause ? cause : "причина неизвестна") + ")");
   }
   FluidSynthLibrary found;
   const char* missing = nullptr;
@@ -36,8 +36,8 @@ void OpenFluidSynth(const char* soname, FluidSynthLibrary& table) {
 #undef ZALMO_FLUID_LOOKUP
   if (missing) {
     dlclose(handle);
-    throw MusicError(std::string("В библиотеке синтезатора ") + soname + " нет функции " +
-                     missing);
+    throw MusicError(std::string("В библиотеке синтезатора «") + soname + "» нет функции «" +
+                     missing + "»");
   }
   // The handle stays open for good: the synthesizer's threads and our log hooks live in it.
   table = found;

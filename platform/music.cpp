@@ -21,10 +21,11 @@ constexpr const char* SmallSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // synthesizer.
 const FluidSynthLibrary& Fluid() { return LoadFluidSynth(); }
 
+// File names are quoted «so» in every message of the program.
 std::string Quoted(const std::filesystem::path& path) {
-  std::string quoted(1, '"');  // appended: gcc 12 warns falsely (-Wrestrict) on "\"" + s
+  std::string quoted("«");  // appended: gcc 12 warns falsely (-Wrestrict) on "«" + s
   quoted += path.string();
-  quoted += '"';
+  quoted += "»";
   return quoted;
 }
 

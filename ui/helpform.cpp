@@ -14,6 +14,7 @@ namespace zalmo::ui {
 namespace {
 
 constexpr int LineHeight = 17;  // pixels, for a 13-pixel hand
+constexpr int HandStretch = 85;  // per cent of the hand's own width
 
 // Blanks at the ends of lines are part of the text as it was written.
 constexpr std::array<std::u16string_view, 23> HelpLines = {
@@ -69,6 +70,8 @@ THelp::THelp(SideWindowHost& host)
   font.setFamilies({QStringLiteral("Comic Sans MS"), QStringLiteral("Steve")});
   font.setItalic(true);
   font.setPixelSize(13);
+  // Steve is wider than the hand the box was laid out for: condensed, every line fits whole.
+  font.setStretch(HandStretch);
   Memo1->setFont(font);
   Memo1->setAcceptRichText(false);
   Memo1->setPlainText(HelpText());

@@ -16,11 +16,14 @@
 #include "ui/chamform.h"
 #include "ui/helpform.h"
 #include "ui/keys.h"
+#include "ui/layoutscreen.h"
 #include "ui/mainlayout.h"
 #include "ui/messages.h"
 #include "ui/optform.h"
 #include "ui/pnform.h"
 #include "ui/savedgames.h"
+#include "ui/stacking.h"
+#include "ui/x11window.h"
 
 namespace zalmo::ui {
 
@@ -55,6 +58,11 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
       this, Panel1, [this](Key key) { Guarded(boxes_, [this, key] { FormKeyDown(key); }); },
       [this](Key key) { Guarded(boxes_, [this, key] { FormKeyUp(key); }); }));
   Guarded(boxes_, [this] { FormCreate(); });
+  // Qt does not activate a window a modal box blocks, yet it can take the X focus (moved by
+  // hand, or by a window manager); Qt's own hand-over to the box is then refused as too old.
+  OnXFocusIn(this, [this] {
+    if (!closing_ && QApplication::activeModalWidget() != nullptr) KeepOpenWindowOnTop();
+  });
 }
 
 TMain::~TMain() = default;
@@ -99,7 +107,10 @@ void TMain::MusicFailed(const QString& text) {
 bool TMain::WaitForMusic() { return MediaPlayer1 && MediaPlayer1->WaitUntilStarted(); }
 
 void TMain::ShowOnScreen() {
-  if (QScreen* where = screen()) setGeometry(where->geometry());
+  if (QScreen* where = LayoutScreen(screen())) {
+    setScreen(where);
+    setGeometry(where->geometry());
+  }
   SetFullscreenMode();  // the verdict comes with the activation
   showFullScreen();
   raise();
@@ -114,7 +125,9 @@ bool TMain::event(QEvent* event) {
 void TMain::FormActivate() {
   if (closing_) return;
   if (SetFullscreenMode()) {
-    raise();
+    // While a side window or a box is open the main window takes no input: whatever activated
+    // it (a click, the focus moved by hand), that window comes back on top with the focus.
+    if (!KeepOpenWindowOnTop()) raise();
     return;
   }
   closing_ = true;  // the box's own activation changes must not ask again
@@ -123,9 +136,20 @@ void TMain::FormActivate() {
   close();
 }
 
+bool TMain::KeepOpenWindowOnTop() {
+  QWidget* above = WindowAboveMain(this);
+  if (above == nullptr) return false;
+  above->raise();
+  above->activateWindow();
+  TakeFocusNow(above);
+  return true;
+}
+
 bool TMain::SetFullscreenMode() {
-  QScreen* where = screen();
+  // Another monitor serves when the window's own cannot show the layout.
+  QScreen* where = LayoutScreen(screen());
   if (!where) return false;
+  if (where != screen()) setScreen(where);
   const QRect area = where->geometry();
   const platform::Presentation fit = platform::FitLayout(area.width(), area.height());
   if (!fit.Possible) return false;
@@ -285,7 +309,10 @@ void TMain::SetMainEnabled(bool enabled) { setEnabled(enabled); }
 
 void TMain::TakeKeyboardBack() {
   // Without a window manager nobody gives the keyboard back when a dialog or box closes.
-  if (isVisible() && !isActiveWindow()) activateWindow();
+  if (isVisible() && !isActiveWindow()) {
+    activateWindow();
+    TakeFocusNow(this);  // Qt's request would bear the time of the click, older than the box
+  }
 }
 
 // --- keyboard ---

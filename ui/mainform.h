@@ -144,6 +144,9 @@ class TMain : public QWidget, public SideWindowHost {
   // Throws, starting with `refused`, when the start-up left nothing to play with: no pieces,
   // no back buffer or no frame grid.
   void RequirePlayable(const QString& refused) const;
+  // While a side window, the name window or a box is open, it comes back on top with the
+  // focus; false when none is open.
+  bool KeepOpenWindowOnTop();
   // Makes the side windows if need be, then opens the one `which` gives.
   template <typename Window>
   void OpenSideWindow(Window* (SideWindows::*which)() const);

@@ -43,11 +43,7 @@ bool TPName::FormClose() {
   // The game is over: the main window comes back, the fall timer stays stopped.
   host_.SetMainEnabled(true);
   host_.SetPlayerName(FirstCharacters(Edit1->text(), int{ChamNameMax}));
-  if (!Guarded(host_.Boxes(), [this] { host_.ChamAdd(); })) return false;
-  if (QWidget* main = host_.MainWidget()) {
-    main->activateWindow();
-  }
-  return true;
+  return Guarded(host_.Boxes(), [this] { host_.ChamAdd(); });
 }
 
 void TPName::showEvent(QShowEvent* event) {

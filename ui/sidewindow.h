@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
+#include <QTimer>
 #include <QWidget>
 #include <QString>
 
@@ -51,9 +53,22 @@ class SideWindow : public QDialog {
   virtual bool FormClose();
   // Enables the main window and starts the fall timer while a game is in progress.
   void GiveBackMain();
+  // Gives the main window the focus; without a window manager nobody else does.
+  void ActivateMain();
   void CentreOnScreen();
+  void showEvent(QShowEvent* event) override;
 
   SideWindowHost& host_;
+
+ private:
+  static constexpr int FrameCheckInterval = 25;  // ms
+  static constexpr int FrameChecks = 120;        // three seconds in all: a busy machine
+  QMargins FrameMargins() const;
+  bool FrameCentred() const;
+  void WatchFrame();
+  QMargins framing_;  // the frame the window was last centred with
+  QTimer frameWatch_;
+  int frameChecks_ = 0;
 };
 
 // A separator line as the form designer drew it: a lowered line along the top or the bottom

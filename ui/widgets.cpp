@@ -61,7 +61,9 @@ PictureButton::PictureButton(const QPixmap& strip, const QString& hint, QWidget*
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const bool down = isDown();
-  const QRect& face = isEnabled() ? normal_ : disabled_;
+  // Only a button disabled itself shows the grey face: a disabled main window keeps the
+  // buttons' colours (it disables its children too, and the program never disables a button).
+  const QRect& face = testAttribute(Qt::WA_ForceDisabled) ? disabled_ : normal_;
   // The face moves a pixel down and right while the button is held.
   const int offset = down ? 2 : 1;
   if (!face.isEmpty()) painter.drawPixmap(QPoint(offset, offset), strip_, face);

@@ -41,5 +41,30 @@ TEST(FitLayout, ScalesByWholeFactorsAndCentres) {
   }
 }
 
+// Several monitors: the window's own screen when it can show the layout, else the first that
+// can; none only when no screen can.
+TEST(ChooseScreen, PrefersItsOwnScreenThenAnyThatFits) {
+  const ScreenSize small{640, 480}, fits{800, 600}, large{1920, 1080}, narrow{600, 800};
+  const struct {
+    const char* what;
+    std::vector<ScreenSize> screens;
+    int own, chosen;
+  } cases[] = {
+      {"one screen that fits", {fits}, 0, 0},
+      {"one screen too small", {small}, 0, -1},
+      {"own too small, the second fits", {small, large}, 0, 1},
+      {"own fits, the first is larger", {large, fits}, 1, 1},
+      {"own too small, the first of two that fit", {small, narrow, fits, large}, 1, 2},
+      {"none fits", {small, narrow}, 1, -1},
+      {"no screen at all", {}, 0, -1},
+      {"own unknown", {small, fits}, -1, 1},
+      {"own past the list", {fits}, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ChooseScreen(c.screens, c.own), c.chosen);
+  }
+}
+
 }  // namespace
 }  // namespace zalmo::platform

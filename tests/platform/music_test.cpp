@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "russian_text.h"
+
 namespace zalmo::platform {
 namespace {
 
@@ -79,7 +81,8 @@ void ExpectMusicError(MusicPlayer& player, const fs::path& file, const std::stri
     ADD_FAILURE() << "no error for " << file;
   } catch (const MusicError& e) {
     const std::string text = e.what();
-    EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    EXPECT_TRUE(zalmo::test::IsRussianSentence(text));
+    EXPECT_NE(text.find("«" + file.string() + "»"), std::string::npos) << text;
     EXPECT_NE(text.find(cause), std::string::npos) << text;
   }
 }
@@ -130,7 +133,9 @@ TEST_F(MusicTest, MissingOrBrokenSoundfontIsAnErrorNamingIt) {
       player->Play(tune);
       ADD_FAILURE() << "no error";
     } catch (const MusicError& e) {
-      EXPECT_NE(std::string(e.what()).find(soundfont.string()), std::string::npos) << e.what();
+      EXPECT_TRUE(zalmo::test::IsRussianSentence(e.what()));
+      EXPECT_NE(std::string(e.what()).find("«" + soundfont.string() + "»"), std::string::npos)
+          << e.what();
     }
   }
 }
@@ -170,7 +175,7 @@ TEST(FluidSynthLibraryTest, AMissingOrWrongLibraryIsAnErrorNamingIt) {
     const char* Cause;
   } cases[] = {
       {"libzalmo-no-such-synth.so.3", "Не удалось загрузить библиотеку синтезатора"},
-      {"libm.so.6", "нет функции fluid_set_log_function"},  // a library, but not the synthesizer
+      {"libm.so.6", "нет функции «fluid_set_log_function»"},  // a library, but not the synthesizer
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Soname);
@@ -180,7 +185,8 @@ TEST(FluidSynthLibraryTest, AMissingOrWrongLibraryIsAnErrorNamingIt) {
       ADD_FAILURE() << "no error";
     } catch (const MusicError& e) {
       const std::string text = e.what();
-      EXPECT_NE(text.find(c.Soname), std::string::npos) << text;
+      EXPECT_TRUE(zalmo::test::IsRussianSentence(text));
+      EXPECT_NE(text.find("«" + std::string(c.Soname) + "»"), std::string::npos) << text;
       EXPECT_NE(text.find(c.Cause), std::string::npos) << text;
     }
     EXPECT_EQ(table.new_fluid_synth, nullptr);

@@ -257,14 +257,18 @@ std::uint32_t XServer::Pixel(int x, int y) {
 }
 
 std::string XServer::FocusTitle() {
+  const unsigned long window = FocusWindow();
+  return window != 0 ? TitleOf(Dpy(display_), window) : std::string();
+}
+
+unsigned long XServer::FocusWindow() {
   Display* display = Dpy(display_);
   ::Window focus = None;
   int revert = 0;
   XGetInputFocus(display, &focus, &revert);
   // The focus may rest on an inner window: the title is on its top-level ancestor.
   for (::Window w = focus; w != None && w != PointerRoot;) {
-    const std::string title = TitleOf(display, w);
-    if (!title.empty()) return title;
+    if (!TitleOf(display, w).empty()) return w;
     ::Window root = None, parent = None, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, w, &root, &parent, &children, &count)) break;
@@ -272,15 +276,20 @@ std::string XServer::FocusTitle() {
     if (parent == root) break;
     w = parent;
   }
-  return {};
+  return 0;
 }
 
 std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {
+  return WindowsTitled(title, DefaultScreen(Dpy(display_)));
+}
+
+std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title, int screen) {
   std::vector<Window> found;
   Display* display = Dpy(display_);
+  if (screen < 0 || screen >= ScreenCount(display)) return found;
   ::Window root = None, parent = None, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+  if (!XQueryTree(display, RootWindow(display, screen), &root, &parent, &children, &count))
     return found;
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes;
@@ -291,6 +300,81 @@ std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title) {
   }
   if (children) XFree(children);
   return found;
+}
+
+namespace {
+
+// The first window with a title in `window` or below it, breadth first.
+std::pair<::Window, std::string> TitledWithin(Display* display, ::Window window) {
+  std::vector<::Window> level{window};
+  for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+    std::vector<::Window> next;
+    for (::Window w : level) {
+      std::string title = TitleOf(display, w);
+      if (!title.empty()) return {w, title};
+      ::Window root = None, parent = None, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display, w, &root, &parent, &children, &count)) continue;
+      next.insert(next.end(), children, children + count);
+      if (children) XFree(children);
+    }
+    level = std::move(next);
+  }
+  return {window, {}};
+}
+
+}  // namespace
+
+std::vector<XServer::Stacked> XServer::Stacking() {
+  std::vector<Stacked> found;
+  Display* display = Dpy(display_);
+  ::Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  // XQueryTree lists a window's children bottom to top.
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return found;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+    if (attributes.map_state != IsViewable) continue;
+    const auto [client, title] = TitledWithin(display, children[i]);
+    int clientX = attributes.x, clientY = attributes.y;
+    ::Window child = None;
+    XTranslateCoordinates(display, client, root, 0, 0, &clientX, &clientY, &child);
+    found.push_back({client, title, attributes.x, attributes.y, attributes.width,
+                     attributes.height, clientX, clientY});
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::vector<std::string> XServer::Atoms(unsigned long window, const std::string& property) {
+  std::vector<std::string> names;
+  Display* display = Dpy(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (window == 0) window = DefaultRootWindow(display);
+  if (XGetWindowProperty(display, window, XInternAtom(display, property.c_str(), False), 0, 1024,
+                         False, XA_ATOM, &type, &format, &count, &after, &data) != Success ||
+      !data)
+    return names;
+  const auto* atoms = reinterpret_cast<const Atom*>(data);
+  for (unsigned long i = 0; i < count; ++i) {
+    if (char* name = XGetAtomName(display, atoms[i])) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  XFree(data);
+  return names;
+}
+
+void XServer::Focus(unsigned long window) {
+  Display* display = Dpy(display_);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
 }
 
 // --- start-up folders ---

@@ -99,11 +99,29 @@ class XServer {
   std::uint32_t Pixel(int x, int y);
   // The title of the window that has the keyboard focus ("" when none).
   std::string FocusTitle();
+  // The titled window that has the keyboard focus (0 when none).
+  unsigned long FocusWindow();
   // Visible top-level windows with this title: their position and size.
   struct Window {
     int x, y, width, height;
   };
   std::vector<Window> WindowsTitled(const std::string& title);
+  // The same on X screen `screen` of the server (a server of several screens).
+  std::vector<Window> WindowsTitled(const std::string& title, int screen);
+  // Viewable top-level windows, bottom to top. Under a window manager each is a frame: its
+  // place and size are the frame's, the id and title those of the program's window inside.
+  struct Stacked {
+    unsigned long id;
+    std::string title;
+    int x, y, width, height;  // the frame's, or the window's own without a window manager
+    int clientX, clientY;     // the program's window on the screen
+  };
+  std::vector<Stacked> Stacking();
+  // The atom names in a window's list of atoms (such as _NET_WM_ALLOWED_ACTIONS); window 0
+  // is the root window.
+  std::vector<std::string> Atoms(unsigned long window, const std::string& property);
+  // Moves the keyboard focus to the window, as xdotool's windowfocus does.
+  void Focus(unsigned long window);
 
  private:
   Process xvfb_;

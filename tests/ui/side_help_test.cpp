@@ -2,6 +2,9 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 #include "side_fixture.h"
@@ -92,6 +95,26 @@ TEST_F(HelpTest, TextIsInAnItalicCasualHandWithEveryLetter) {
       EXPECT_TRUE(metrics.inFont(c)) << "no glyph for U+" << std::hex << static_cast<int>(c.unicode());
     }
   }
+}
+
+// Each of the 23 lines reads as written: none is broken by the box's word wrap.
+TEST_F(HelpTest, EveryLineFitsTheMemoWhole) {
+  THelp& help = *Help();
+  Main().SpeedButton5->click();
+  const QFontMetrics metrics(help.Memo1->font());
+  const qreal margin = help.Memo1->document()->documentMargin();
+  const int room = help.Memo1->viewport()->width() - static_cast<int>(2 * margin);
+  int number = 0;
+  for (QTextBlock block = help.Memo1->document()->begin(); block.isValid(); block = block.next()) {
+    ++number;
+    SCOPED_TRACE("line " + std::to_string(number) + ": \"" + block.text().toStdString() + "\"");
+    EXPECT_LE(metrics.horizontalAdvance(block.text()), room);
+    help.Memo1->document()->documentLayout()->blockBoundingRect(block);  // lays the line out
+    ASSERT_NE(block.layout(), nullptr);
+    EXPECT_EQ(block.layout()->lineCount(), 1);
+  }
+  EXPECT_EQ(number, 23);
+  help.close();
 }
 
 TEST_F(HelpTest, IsAReadOnlyWrappingMemoWithAScrollBar) {

@@ -1,5 +1,6 @@
 // Every side window freezes the game while it is open and gives the main window back however
 // it is closed; the fall resumes only while a game is in progress.
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -110,6 +111,64 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(CloseBy::Button, CloseBy::CloseBox, CloseBy::Escape),
                        ::testing::Bool()),
     CaseName);
+
+// Activating the main window while a side window is open (a click, the focus moved to it)
+// brings the side window back on top with the focus: the player is never left with a
+// disabled main window in front.
+class ActivationTest : public SideWindowTest, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  void SetUp() override {
+    SideWindowTest::SetUp();
+    Main().show();
+    Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+  }
+};
+
+TEST_P(ActivationTest, MainWindowActivatedGivesTheFocusBackToTheOpenWindow) {
+  TMain& main = Main();
+  SideWindow* side = GetParam().window(Main().Sides());
+  (main.*GetParam().button)->click();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(side));
+  QApplication::setActiveWindow(&main);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(side));
+  EXPECT_TRUE(side->isVisible());
+  CloseWindow(*side, CloseBy::Button);
+  // Closed, it gives the focus to the main window, which keeps it.
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, ActivationTest, ::testing::ValuesIn(Windows),
+                         [](const auto& window) { return std::string(window.param.name); });
+
+// A disabled main window disables its buttons too; they must keep their coloured faces. The
+// grid is 225 x 225 from (16, 344) in Panel2.
+QImage ButtonGrid(TMain& main) { return main.Panel2->grab(QRect(16, 344, 225, 225)).toImage(); }
+
+class GridTest : public SideWindowTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(GridTest, ButtonsKeepTheirFacesWhileTheWindowIsOpen) {
+  TMain& main = Main();
+  const QImage before = ButtonGrid(main);
+  (main.*GetParam().button)->click();
+  ASSERT_TRUE(GetParam().window(main.Sides())->isVisible());
+  ASSERT_FALSE(main.isEnabled());
+  EXPECT_EQ(ButtonGrid(main), before);
+  CloseWindow(*GetParam().window(main.Sides()), CloseBy::CloseBox);
+  EXPECT_EQ(ButtonGrid(main), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, GridTest, ::testing::ValuesIn(Windows),
+                         [](const auto& window) { return std::string(window.param.name); });
+
+TEST_F(SideWindowTest, ButtonsKeepTheirFacesWhileTheNameIsAsked) {
+  folder.Write("Data/Sys/Cham.zdt", BestResults({{"A", 10}}));
+  const QImage before = ButtonGrid(Main());
+  EndGameWith(5);
+  ASSERT_TRUE(PName()->isVisible());
+  EXPECT_EQ(ButtonGrid(Main()), before);
+  PName()->Button1->click();
+}
 
 // As the program starts: the main window alone; it makes its side windows when first needed.
 class OnDemandTest : public SideWindowTest, public ::testing::WithParamInterface<WindowCase> {

@@ -168,6 +168,18 @@ TEST(PictureButtonTest, ShowsTheFirstHalfAndTheSecondWhenDisabled) {
   EXPECT_NE(face.pixel(0, 0), qRgb(0, 0, 255));
 }
 
+// Disabling a window disables its children; only a button disabled itself turns grey.
+TEST(PictureButtonTest, InADisabledWindowItKeepsItsFace) {
+  QWidget window;
+  auto* button = new PictureButton(Strip(Qt::red, Qt::blue), "Пауза", &window);
+  window.setEnabled(false);
+  ASSERT_FALSE(button->isEnabled());
+  EXPECT_EQ(button->grab().toImage().pixel(1, 1), qRgb(255, 0, 0));
+  button->setEnabled(false);
+  window.setEnabled(true);
+  EXPECT_EQ(button->grab().toImage().pixel(1, 1), qRgb(0, 0, 255));
+}
+
 TEST(PictureButtonTest, AStripOfOneFaceShowsItDisabledToo) {
   QPixmap strip(PictureButton::FaceSize, PictureButton::FaceSize);
   strip.fill(Qt::green);

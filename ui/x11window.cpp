@@ -1,0 +1,98 @@
+#include "ui/x11window.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace zalmo::ui {
+namespace {
+
+// The Motif window manager hints, as window managers read them.
+constexpr std::uint32_t HintFunctions = 1u << 0;
+constexpr std::uint32_t HintDecorations = 1u << 1;
+constexpr std::uint32_t FunctionMove = 1u << 2;
+constexpr std::uint32_t FunctionClose = 1u << 5;
+constexpr std::uint32_t DecorBorder = 1u << 1;
+constexpr std::uint32_t DecorTitle = 1u << 3;
+constexpr std::uint32_t DecorMenu = 1u << 4;
+
+struct MotifHints {
+  std::uint32_t flags, functions, decorations;
+  std::int32_t inputMode;
+  std::uint32_t status;
+};
+
+xcb_connection_t* Connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+class FocusInFilter final : public QObject, public QAbstractNativeEventFilter {
+ public:
+  FocusInFilter(QWidget* window, std::function<void()> focused)
+      : QObject(window), window_(window), focused_(std::move(focused)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~FocusInFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || window_.isNull()) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_FOCUS_IN) return false;
+    const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+    if (focus->event == static_cast<xcb_window_t>(window_->winId()) &&
+        focus->mode != XCB_NOTIFY_MODE_GRAB && focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
+      focused_();
+    }
+    return false;  // Qt handles the event as ever
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  std::function<void()> focused_;
+};
+
+}  // namespace
+
+void SetFixedDialogHints(QWidget* window, bool closable) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  static constexpr char Name[] = "_MOTIF_WM_HINTS";
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(connection,
+                            xcb_intern_atom(connection, 0, std::strlen(Name), Name), nullptr),
+      &std::free);
+  if (!atom) return;
+  const MotifHints hints{HintFunctions | HintDecorations,
+                         FunctionMove | (closable ? FunctionClose : 0u),
+                         DecorBorder | DecorTitle | (closable ? DecorMenu : 0u), 0, 0};
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom->atom, atom->atom, 32,
+                      sizeof(hints) / 4, &hints);
+  xcb_flush(connection);
+}
+
+void TakeFocusNow(QWidget* window) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr || !window->isVisible()) return;
+  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT,
+                      static_cast<xcb_window_t>(window->winId()), XCB_CURRENT_TIME);
+  xcb_flush(connection);
+}
+
+void OnXFocusIn(QWidget* window, std::function<void()> focused) {
+  if (Connection() == nullptr) return;
+  new FocusInFilter(window, std::move(focused));  // owned by the window
+}
+
+}  // namespace zalmo::ui

@@ -1,0 +1,24 @@
+// What the program tells the X server and window manager itself, where Qt does not.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace zalmo::ui {
+
+// Asks for a frame with a title and border that can be moved, and closed when `closable`:
+// no resizing, no minimize or maximize box. Qt itself always offers resizing. Does nothing
+// off X11.
+void SetFixedDialogHints(QWidget* window, bool closable);
+
+// Gives the window the keyboard focus now. Qt asks with the time of the last event it saw,
+// which the server ignores when the focus has moved since (by a click, a tool, a window
+// manager): the window would stay on top without the keys. Does nothing off X11.
+void TakeFocusNow(QWidget* window);
+
+// Calls `focused` each time the X focus comes to `window`, also while a modal box keeps Qt
+// from activating it. Lives as long as `window`; does nothing off X11.
+void OnXFocusIn(QWidget* window, std::function<void()> focused);
+
+}  // namespace zalmo::ui
