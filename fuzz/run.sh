@@ -21,6 +21,11 @@ if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer-14 >/dev/nul
   export ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer-14)
 fi
 
+# Freed memory waits in AddressSanitizer's quarantine, 256 MB by default, so every input's
+# buffers take fresh pages: a quarter of the saved-game target's time went to page faults.
+# 16 MB still holds the frees of thousands of inputs.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
