@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,26 +34,39 @@ inline bool SoundLibrary(const TBlockLibrary& library) {
   return std::all_of(library.begin(), library.end(), SoundShape);
 }
 
-inline constexpr std::array<std::uint8_t, PoleCells> WallMask = [] {
-  std::array<std::uint8_t, PoleCells> mask{};
+// The well's cells read eight bytes at a time: four cells, each Count then Color, so on a
+// little-endian machine the Counts are bytes 0, 2, 4 and 6 of each word.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(TCell) == 2 && sizeof(TPole) == 2 * PoleCells && PoleCells % 4 == 0);
+inline constexpr std::size_t PoleWords = PoleCells / 4;
+inline constexpr std::uint64_t CountsAboveOne = 0x00FE00FE00FE00FEull;
+
+// A 1 in the Count byte of every wall cell.
+inline constexpr std::array<std::uint64_t, PoleWords> WallOnes = [] {
+  std::array<std::uint64_t, PoleWords> ones{};
   for (int x = 0; x < PoleSizeX; ++x) {
     for (int y = 0; y < PoleSizeY; ++y) {
-      for (int z = 0; z < PoleSizeZ; ++z) mask[static_cast<std::size_t>(PoleIndex(x, y, z))] = IsWallCell(x, y, z);
+      for (int z = 0; z < PoleSizeZ; ++z) {
+        if (!IsWallCell(x, y, z)) continue;
+        const auto n = static_cast<std::size_t>(PoleIndex(x, y, z));
+        ones[n / 4] |= std::uint64_t{1} << (16 * (n % 4));
+      }
     }
   }
-  return mask;
+  return ones;
 }();
 
-// One pass over the flat array without a branch per cell: this runs after every step of
-// every input. A wall cell holds exactly 1, any other at most 1. Its reads stay inside one
-// whole well, so the sanitizers and coverage counters on each of them are left out.
-__attribute__((no_sanitize("address", "undefined", "coverage"))) inline bool SoundPole(const TPole& pole) {
-  const TCell* cell = pole.Cells.data();
-  const std::uint8_t* wall = WallMask.data();
-  unsigned bad = 0;
-  for (std::size_t n = 0; n < PoleCells; ++n) {
-    const unsigned count = cell[n].Count;
-    bad |= (count > 1u) | (wall[n] & (count != 1u));
+// A wall cell holds exactly 1, any other at most 1. This runs twice after every step of every
+// input, so it reads whole words without a branch; its reads stay inside one whole well, so
+// the sanitizers and coverage counters on each of them are left out.
+__attribute__((no_sanitize("address", "undefined", "coverage"))) inline bool SoundPole(
+    const TPole& pole) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(pole.Cells.data());
+  std::uint64_t bad = 0;
+  for (std::size_t w = 0; w < PoleWords; ++w) {
+    std::uint64_t cells;
+    std::memcpy(&cells, bytes + 8 * w, 8);
+    bad |= (cells & CountsAboveOne) | ((cells & WallOnes[w]) ^ WallOnes[w]);
   }
   return bad == 0;
 }
