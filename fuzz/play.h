@@ -62,11 +62,12 @@ inline constexpr std::array<std::uint64_t, PoleWords> WallOnes = [] {
 __attribute__((no_sanitize("address", "undefined", "coverage"))) inline bool SoundPole(
     const TPole& pole) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(pole.Cells.data());
+  const std::uint64_t* walls = WallOnes.data();
   std::uint64_t bad = 0;
   for (std::size_t w = 0; w < PoleWords; ++w) {
     std::uint64_t cells;
     std::memcpy(&cells, bytes + 8 * w, 8);
-    bad |= (cells & CountsAboveOne) | ((cells & WallOnes[w]) ^ WallOnes[w]);
+    bad |= (cells & CountsAboveOne) | ((cells & walls[w]) ^ walls[w]);
   }
   return bad == 0;
 }
