@@ -14,7 +14,8 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont
   fonts-liberation fonts-dejavu-core fonts-sjfonts
 )
-test_packages=(xvfb xdotool x11-utils xauth libx11-dev clang libclang-rt-14-dev)
+test_packages=(xvfb xdotool x11-utils xauth libx11-dev clang libclang-rt-14-dev
+               pulseaudio pulseaudio-utils)
 
 install_missing() {
   local missing=()
