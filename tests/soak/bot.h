@@ -40,7 +40,8 @@ inline Cubes CubesOf(const TBlock& shape) {
   for (int i = 1; i <= BoxSize; ++i) {
     for (int j = 1; j <= BoxSize; ++j) {
       for (int k = 1; k <= BoxSize; ++k) {
-        if (shape[static_cast<std::size_t>(BoxIndex(i, j, k))] != 0) cubes.push_back({i - 1, j - 1, k - 1});
+        if (shape[static_cast<std::size_t>(BoxIndex(i, j, k))] != 0)
+          cubes.push_back({i - 1, j - 1, k - 1});
       }
     }
   }
@@ -66,7 +67,8 @@ class Bot {
     std::array<int, PoleSizeZ> filled{};
     for (int lz = InteriorFirst; lz <= InteriorLastZ; ++lz) {
       for (int x = InteriorFirst; x <= InteriorLastXY; ++x) {
-        for (int y = InteriorFirst; y <= InteriorLastXY; ++y) filled[lz] += s.BasePole.at(x, y, lz).Count;
+        for (int y = InteriorFirst; y <= InteriorLastXY; ++y)
+          filled[lz] += s.BasePole.at(x, y, lz).Count;
       }
     }
 
@@ -148,8 +150,10 @@ class Bot {
     best_.score = score;
     best_.keys = turns;
     // Up is +x, Down -x, Right +y, Left -y.
-    for (int cx = fromX; cx != x; cx += x > fromX ? 1 : -1) best_.keys.push_back(x > fromX ? Key::Up : Key::Down);
-    for (int cy = fromY; cy != y; cy += y > fromY ? 1 : -1) best_.keys.push_back(y > fromY ? Key::Right : Key::Left);
+    for (int cx = fromX; cx != x; cx += x > fromX ? 1 : -1)
+      best_.keys.push_back(x > fromX ? Key::Up : Key::Down);
+    for (int cy = fromY; cy != y; cy += y > fromY ? 1 : -1)
+      best_.keys.push_back(y > fromY ? Key::Right : Key::Left);
   }
 
   Choice best_;

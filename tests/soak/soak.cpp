@@ -236,6 +236,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Lines go out as they are printed, from a buffer that is not on the heap it measures.
+  static char lineBuffer[4096];
+  std::setvbuf(stdout, lineBuffer, _IOLBF, sizeof lineBuffer);
   const std::filesystem::path scratch = MakeScratch();
   std::vector<std::unique_ptr<char[]>> grown;
   grown.reserve(static_cast<std::size_t>(games));
@@ -255,6 +258,13 @@ int main(int argc, char** argv) {
       if (played + 1 == Baseline) {
         residentBase = ResidentKiB();
         heapBase = HeapInUse();
+      }
+      // A line every thousand games: a long soak stopped early still tells how far it stayed flat.
+      if ((played + 1) % 1000 == 0) {
+        const Counts& now = soak.counts();
+        std::printf("game %ld: pieces %lld, layers cleared %lld, drawings %lld, heap %lld B, "
+                    "RSS %ld KiB\n",
+                    played + 1, now.pieces, now.layers, now.draws, HeapInUse(), ResidentKiB());
       }
       if (grow > 0 && played + 1 > Baseline) {
         grown.emplace_back(new char[static_cast<std::size_t>(grow)]);
