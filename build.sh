@@ -16,7 +16,7 @@ packages=(
   fonts-liberation fonts-dejavu-core fonts-sjfonts
 )
 test_packages=(xvfb xdotool x11-utils xauth libx11-dev openbox clang libclang-rt-14-dev
-               desktop-file-utils appstream)
+               desktop-file-utils appstream pulseaudio pulseaudio-utils)
 package_packages=(build-essential debhelper dpkg-dev lintian)
 
 install_missing() {

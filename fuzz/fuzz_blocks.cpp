@@ -10,14 +10,9 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/play.h"
 #include "game/record.h"
-#include "render/well.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zalmo;
-  static const render::Bitmap setka = render::PaintSetka();
-  static render::Bitmap back(render::PoleBitmapWidth, render::PoleBitmapHeight);
-  static render::Canvas canvas(back);
-
   const auto path = fuzz::PutFile("blocks.dat", {data, size});
   const auto loaded = fuzz::LoadChecked(path, size, LibrarySize, LoadBlockLibrary);
   if (!loaded) return 0;
@@ -29,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Run run(library, scriptSize ? script[0] : 0);
   run.New();
   const TGameState start = run.game().S;
-  run.Play(script, scriptSize, start, canvas, setka);
+  run.Play(script, scriptSize, start);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Any bytes as a saved game, loaded through a real file, then played by a script of ticks, keys,
-// turned views, new games and loads, each changed well drawn (checks in play.h).
+// turned views, new games and loads (checks in play.h).
 //
 // Input: byte 0 flags, bytes 1-2 the script's length (little-endian), the script, then the
 // record. Flags: bit 0 takes the record's own Block as all five library shapes (odd shapes,
@@ -15,7 +15,6 @@
 #include "fuzz/play.h"
 #include "game/game.h"
 #include "game/record.h"
-#include "render/well.h"
 
 namespace {
 
@@ -28,9 +27,6 @@ const zalmo::TBlockLibrary& DeliveredLibrary() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zalmo;
-  static const render::Bitmap setka = render::PaintSetka();
-  static render::Bitmap back(render::PoleBitmapWidth, render::PoleBitmapHeight);
-  static render::Canvas canvas(back);
   if (size < 3) return 0;
 
   const std::uint8_t flags = data[0];
@@ -59,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 1) library.fill(loaded.Block);
   fuzz::Run run(library, flags >> 2);
   run.Load(loaded);
-  run.Play(script, scriptSize, loaded, canvas, setka);
+  run.Play(script, scriptSize, loaded);
   return 0;
 }

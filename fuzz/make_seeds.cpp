@@ -107,6 +107,12 @@ void Patch(Bytes& to, std::size_t offset, std::initializer_list<std::uint8_t> va
   }
 }
 
+// The well as drawn: the Pole part of the record.
+Bytes WellOf(const TGameState& state) {
+  const RecordBytes record = WriteRecord(state);
+  return Bytes(record.begin() + RecordOffset::Pole, record.begin() + RecordOffset::Block);
+}
+
 Bytes Cp1251(std::initializer_list<std::uint8_t> chars) { return chars; }
 
 }  // namespace
@@ -146,6 +152,21 @@ int main(int argc, char** argv) {
     Patch(odd, RecordOffset::BlockColor, {9});
     Patch(odd, RecordOffset::BasePole + 2 * PoleIndex(0, 4, 4), {0});
     Write(out / "fuzz_savegame/odd", odd);
+
+    // Wells that play leaves: a new game, layers one drop from full, after they cleared, and
+    // one with an overlap, a cube of colour 9 and an empty wall cell.
+    Game fresh;
+    fresh.Blocks = library;
+    SeededRandom freshRandom(7);
+    NewGame(fresh, freshRandom);
+    Write(out / "fuzz_well/fresh", WellOf(fresh.S));
+    Write(out / "fuzz_well/nearfull", WellOf(prepared.S));
+    Write(out / "fuzz_well/played", WellOf(PlayedGame(prepared, random)));
+    TGameState oddWell = prepared.S;
+    oddWell.Pole.at(4, 4, 12).Count = 2;
+    oddWell.Pole.at(4, 5, 12).Color = 9;
+    oddWell.Pole.at(0, 4, 4).Count = 0;
+    Write(out / "fuzz_well/odd", WellOf(oddWell));
 
     // The piece library.
     Write(out / "fuzz_blocks/delivered", blocks);

@@ -2,18 +2,22 @@
 // whatever the script: the score grows by exactly the layers the steps report, a game ends
 // once, a key while no game runs changes nothing, a turned view gives back the well it turned,
 // a record survives a save and a load, and a game that starts sound (every wall occupied, no
-// overlap, the piece where it may stand) stays sound. Each changed well is drawn.
+// overlap, the piece where it may stand) stays sound. Drawing the wells is fuzz_well's job:
+// drawing here cost more than all the rest and held the target to tens of inputs a second.
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "fuzz/fuzz_support.h"
 #include "game/game.h"
 #include "game/record.h"
-#include "render/well.h"
 
 namespace zalmo::fuzz {
 
@@ -30,16 +34,50 @@ inline bool SoundLibrary(const TBlockLibrary& library) {
   return std::all_of(library.begin(), library.end(), SoundShape);
 }
 
-inline bool SoundPole(const TPole& pole) {
+// The well's cells read eight bytes at a time: four cells, each Count then Color, so on a
+// little-endian machine the Counts are bytes 0, 2, 4 and 6 of each word.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(TCell) == 2 && sizeof(TPole) == 2 * PoleCells && PoleCells % 4 == 0);
+inline constexpr std::size_t PoleWords = PoleCells / 4;
+inline constexpr std::uint64_t CountsAboveOne = 0x00FE00FE00FE00FEull;
+
+// A 1 in the Count byte of every wall cell.
+inline constexpr std::array<std::uint64_t, PoleWords> WallOnes = [] {
+  std::array<std::uint64_t, PoleWords> ones{};
   for (int x = 0; x < PoleSizeX; ++x) {
     for (int y = 0; y < PoleSizeY; ++y) {
       for (int z = 0; z < PoleSizeZ; ++z) {
-        const std::uint8_t count = pole.at(x, y, z).Count;
-        if (IsWallCell(x, y, z) ? count != 1 : count > 1) return false;
+        if (!IsWallCell(x, y, z)) continue;
+        const auto n = static_cast<std::size_t>(PoleIndex(x, y, z));
+        ones[n / 4] |= std::uint64_t{1} << (16 * (n % 4));
       }
     }
   }
-  return true;
+  return ones;
+}();
+
+// A wall cell holds exactly 1, any other at most 1. This runs twice after every step of every
+// input, so it reads whole words without a branch; its reads stay inside one whole well, so
+// the sanitizers and coverage counters on each of them are left out.
+__attribute__((no_sanitize("address", "undefined", "coverage"))) inline bool SoundPole(
+    const TPole& pole) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(pole.Cells.data());
+  const std::uint64_t* walls = WallOnes.data();
+  std::uint64_t bad = 0;
+  for (std::size_t w = 0; w < PoleWords; ++w) {
+    std::uint64_t cells;
+    std::memcpy(&cells, bytes + 8 * w, 8);
+    bad |= (cells & CountsAboveOne) | ((cells & walls[w]) ^ walls[w]);
+  }
+  return bad == 0;
+}
+
+// The state's bytes compared at once: without padding that is its ==, with no call per cell.
+static_assert(std::has_unique_object_representations_v<TGameState>);
+template <typename T>
+bool Same(const T& a, const T& b) {
+  static_assert(std::has_unique_object_representations_v<T>);
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // What holds between two steps of a game played from a sound start.
@@ -72,10 +110,7 @@ class Run {
   }
 
   // Byte by byte: the low three bits choose the step, the high five its argument.
-  void Play(const std::uint8_t* script, std::size_t size, const TGameState& loadable,
-            render::Canvas& canvas, const render::Bitmap& setka) {
-    TPole drawn = game_.S.Pole;
-    render::DrawWell(canvas, setka, drawn);
+  void Play(const std::uint8_t* script, std::size_t size, const TGameState& loadable) {
     for (std::size_t i = 0; i < size && i < MaxOps; ++i) {
       const unsigned arg = script[i] >> 3;  // 0..31
       const Key key = Keys[arg % std::size(Keys)];
@@ -93,14 +128,10 @@ class Run {
           break;
         case 5: New(); break;  // the New game button works in any state
         case 6: Load(loadable); break;
-        case 7: FUZZ_CHECK(ReadRecord(WriteRecord(game_.S)) == game_.S); break;
+        case 7: FUZZ_CHECK(Same(ReadRecord(WriteRecord(game_.S)), game_.S)); break;
       }
       if (sound_) FUZZ_CHECK(SoundState(game_.S));
       FUZZ_CHECK(game_.S.Score == expectedScore_);
-      if (game_.S.Pole != drawn) {
-        drawn = game_.S.Pole;
-        render::DrawWell(canvas, setka, drawn);
-      }
     }
   }
 
@@ -136,11 +167,11 @@ class Run {
     Cleared(out.LayersCleared);
     FUZZ_CHECK(out.GameOver == (out.Move.Result == MoveResult::GameOver));
     Ended(out.Move.Result);
-    if (!out.Acted) FUZZ_CHECK(game_.S == before);
+    if (!out.Acted) FUZZ_CHECK(Same(game_.S, before));
   }
 
   void Up(Key key) {
-    if (KeyUp(game_, key)) FUZZ_CHECK(game_.S.Pole == beforeView_ && game_.Playing);
+    if (KeyUp(game_, key)) FUZZ_CHECK(Same(game_.S.Pole, beforeView_) && game_.Playing);
   }
 
   // The fall timer runs only while a game is in progress.

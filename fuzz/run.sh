@@ -8,7 +8,7 @@ bin=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_savegame fuzz_blocks fuzz_options fuzz_cham)
+targets=(fuzz_savegame fuzz_blocks fuzz_options fuzz_cham fuzz_well)
 
 work=${ZALMO_FUZZ_KEEP:-}
 if [ -z "$work" ]; then
@@ -21,12 +21,19 @@ if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer-14 >/dev/nul
   export ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer-14)
 fi
 
+# Freed memory waits in AddressSanitizer's quarantine, 256 MB by default, so every input's
+# buffers take fresh pages: a quarter of the saved-game target's time went to page faults.
+# 16 MB still holds the frees of thousands of inputs.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   extra=()
   # Room for a whole saved game after the longest script a run plays.
   [ "$target" = fuzz_savegame ] && extra+=(-max_len=6711)
+  # A well, no more.
+  [ "$target" = fuzz_well ] && extra+=(-max_len=2800)
   log=$work/$target.log
   if "$bin/$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
        -artifact_prefix="$findings/$target-" "${extra[@]}" "$@" \

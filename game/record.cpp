@@ -1,24 +1,23 @@
 #include "game/record.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace zalmo {
 
 namespace {
 
-// The cells of a well lie in the file in the order of the array: Count, then Color.
+// The cells of a well lie in the file in the order of the array: Count, then Color. A cell
+// is those two bytes in that order with nothing between, so the array is the file's bytes.
+static_assert(sizeof(TCell) == 2 && offsetof(TCell, Count) == 0 && offsetof(TCell, Color) == 1);
+static_assert(sizeof(TPole) == 2 * PoleCells);
+
 void PutPole(std::uint8_t* at, const TPole& pole) {
-  for (const TCell& cell : pole.Cells) {
-    *at++ = cell.Count;
-    *at++ = cell.Color;
-  }
+  std::memcpy(at, pole.Cells.data(), sizeof pole.Cells);
 }
 
 void GetPole(const std::uint8_t* at, TPole& pole) {
-  for (TCell& cell : pole.Cells) {
-    cell.Count = *at++;
-    cell.Color = *at++;
-  }
+  std::memcpy(pole.Cells.data(), at, sizeof pole.Cells);
 }
 
 }  // namespace

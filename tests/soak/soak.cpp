@@ -1,6 +1,8 @@
-// A bot that plays many games at the fastest pace with random keys, drawing every change, and
-// checks that memory stays flat after the first hundred games: the heap in use at the end must
-// be exactly what it was then, and the resident size may not exceed it by more than a few pages.
+// A bot that plays many games at the fastest pace, drawing every change, saving and loading
+// back now and then, and checks that memory stays flat after the first hundred games: the heap
+// in use at the end must be exactly what it was then, and the resident size may not exceed it
+// by more than a few pages. The bot aims (bot.h) for a while in each game, so layers are
+// cleared, then lets the well fill with random keys so that the game ends.
 //   soak [games] [seed] [--grow bytes]
 // --grow keeps that many more bytes per game after the hundredth, to show the check sees growth.
 #include <fcntl.h>
@@ -10,13 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "game/game.h"
 #include "game/record.h"
 #include "render/well.h"
+#include "tests/soak/bot.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZALMO_ASAN 1
@@ -28,6 +34,11 @@
 #ifdef ZALMO_ASAN
 // The sanitizer's allocator replaces malloc; it counts what it has handed out.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+// Freed memory waits in the sanitizer's quarantine (256 MB by default) before it is handed out
+// again, so each save's buffers would take fresh pages and read as growth of the resident
+// size. A small quarantine is full long before the hundredth game and still catches a use
+// soon after a free.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=1"; }
 #endif
 
 namespace {
@@ -63,6 +74,154 @@ constexpr zalmo::Key Keys[] = {zalmo::Key::Left, zalmo::Key::Up, zalmo::Key::Rig
                                zalmo::Key::E,    zalmo::Key::A,  zalmo::Key::S,
                                zalmo::Key::Other};
 
+// A folder of the soak's own for the saved game (tmpfs when there is one: saving syncs).
+std::filesystem::path MakeScratch() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = tmp && *tmp ? tmp : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  pattern += "/zalmo-soak-XXXXXX";
+  if (!::mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  return pattern;
+}
+
+struct Counts {
+  long long pieces = 0;
+  long long layers = 0;
+  long long draws = 0;
+  long long saves = 0;
+  long gamesWithClear = 0;
+};
+
+class Soak {
+ public:
+  Soak(unsigned seed, std::filesystem::path savePath)
+      : random_(seed), bot_(seed + 1), savePath_(std::move(savePath)),
+        setka_(zalmo::render::PaintSetka()),
+        back_(zalmo::render::PoleBitmapWidth, zalmo::render::PoleBitmapHeight), canvas_(back_) {
+    game_.Blocks = zalmo::LoadBlockLibrary(ZALMO_DELIVERED_BLOCKS);
+  }
+
+  const Counts& counts() const { return counts_; }
+
+  // One game to its end; false when a saved game did not read back as written.
+  bool PlayGame() {
+    zalmo::NewGame(game_, random_);
+    ++counts_.pieces;
+    Draw();
+    const long layersBefore = counts_.layers;
+    // Aimed pieces, then the well fills up; some games end while the bot still aims.
+    const long aimed = 20 + static_cast<long>(bot_() % 30);
+    long played = 0;
+    while (game_.Playing) {
+      if (played < aimed) {
+        AimOnePiece();
+        ++played;
+      } else {
+        RandomStep();
+      }
+      MaybeSave(64);
+      if (broken_) return false;
+    }
+    if (counts_.layers > layersBefore) ++counts_.gamesWithClear;
+    return true;
+  }
+
+ private:
+  void Draw() {
+    zalmo::render::DrawWell(canvas_, setka_, game_.S.Pole);
+    ++counts_.draws;
+  }
+
+  // A key pressed and let go as the window sees it; counts a piece when one landed. The well
+  // is drawn after the key, or with `always` false only where a piece landed: drawing every
+  // step of every drop made the long soak many times longer for no new kind of picture.
+  void Press(zalmo::Key key, bool always = true) {
+    const std::int32_t depth = game_.S.BlockZ;
+    const zalmo::KeyDownOutcome down = zalmo::KeyDown(game_, key, random_);
+    counts_.layers += down.LayersCleared;
+    const bool landed = down.Acted && depth != zalmo::EntryZ && game_.S.BlockZ == zalmo::EntryZ;
+    if (landed) ++counts_.pieces;
+    if (down.Redraw && (always || landed)) Draw();  // a turned view shows here
+    if (zalmo::KeyUp(game_, key)) Draw();
+  }
+
+  void Ticks(int n) {
+    for (int t = 0; t < n && game_.Playing; ++t) {
+      const zalmo::TickOutcome tick = zalmo::Tick(game_, random_);
+      if (!tick.FallStep) continue;
+      counts_.layers += tick.Move.LayersCleared;
+      if (tick.Move.Result != zalmo::MoveResult::Landed) continue;
+      ++counts_.pieces;
+      Draw();
+    }
+  }
+
+  // Into the well, turned and moved where the bot aims, with a look at the turned view or a
+  // few timer ticks now and then, then dropped with Space until the next piece comes.
+  void AimOnePiece() {
+    if (game_.S.BlockZ == zalmo::EntryZ) Press(zalmo::Key::Space, false);
+    if (!game_.Playing) return;
+    for (const zalmo::Key key : aim_.Plan(game_)) {
+      Press(key, false);
+      if (bot_() % 16 == 0) Press(bot_() % 2 ? zalmo::Key::A : zalmo::Key::S);
+      if (bot_() % 16 == 0) Ticks(static_cast<int>(bot_() % 12));
+    }
+    while (game_.Playing && game_.S.BlockZ != zalmo::EntryZ) {
+      Press(zalmo::Key::Space, false);
+      MaybeSave(256);  // in the middle of a drop too
+    }
+  }
+
+  // Saving and loading back is part of play too: once in `odds` calls, during a game.
+  void MaybeSave(unsigned odds) {
+    if (game_.Playing && !broken_ && bot_() % odds == 0) broken_ = !SaveAndLoad();
+  }
+
+  // Mostly Space, so that the well fills within a few dozen pieces; the fall timer now and then.
+  void RandomStep() {
+    const unsigned roll = bot_() % 16;
+    if (roll < 12) {
+      if (roll < 7) {
+        Press(zalmo::Key::Space, false);
+      } else {
+        Press(Keys[bot_() % std::size(Keys)]);
+      }
+    } else {
+      Ticks(10);
+    }
+  }
+
+  // Through a real file, as the Save and Load buttons do; the bytes must come back unchanged.
+  bool SaveAndLoad() {
+    const zalmo::RecordBytes bytes = zalmo::WriteRecord(game_.S);
+    zalmo::SaveGameFile(savePath_, game_.S);
+    const std::string onDisk = zalmo::ReadFilePrefix(savePath_, zalmo::RecordSize);
+    const zalmo::TGameState loaded = zalmo::LoadGameFile(savePath_);
+    ++counts_.saves;
+    if (std::memcmp(onDisk.data(), bytes.data(), bytes.size()) != 0 ||
+        zalmo::WriteRecord(loaded) != bytes || !(loaded == game_.S)) {
+      std::fprintf(stderr, "a saved game did not read back as written (save %lld)\n", counts_.saves);
+      return false;
+    }
+    zalmo::StartLoadedGame(game_, loaded);
+    Draw();
+    return true;
+  }
+
+  zalmo::Game game_;
+  zalmo::SeededRandom random_;
+  zalmo::soak::Bot aim_;
+  std::mt19937 bot_;
+  std::filesystem::path savePath_;
+  const zalmo::render::Bitmap setka_;
+  zalmo::render::Bitmap back_;
+  zalmo::render::Canvas canvas_;
+  Counts counts_;
+  bool broken_ = false;  // a saved game did not read back
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,75 +236,71 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  zalmo::Game game;
-  game.Blocks = zalmo::LoadBlockLibrary(ZALMO_DELIVERED_BLOCKS);
-  zalmo::SeededRandom random(seed);
-  std::mt19937 bot(seed + 1);
-  const zalmo::render::Bitmap setka = zalmo::render::PaintSetka();
-  zalmo::render::Bitmap back(zalmo::render::PoleBitmapWidth, zalmo::render::PoleBitmapHeight);
-  zalmo::render::Canvas canvas(back);
+  // Lines go out as they are printed, from a buffer that is not on the heap it measures.
+  static char lineBuffer[4096];
+  std::setvbuf(stdout, lineBuffer, _IOLBF, sizeof lineBuffer);
+  const std::filesystem::path scratch = MakeScratch();
   std::vector<std::unique_ptr<char[]>> grown;
   grown.reserve(static_cast<std::size_t>(games));
-
-  // The first reading pulls in pages of its own (the C library's number parsing): not the game's.
-  ResidentKiB();
+  int status = 0;
   long residentBase = -1;
   long long heapBase = -1;
-  long long draws = 0;
-  long long layers = 0;
-  auto draw = [&] {
-    zalmo::render::DrawWell(canvas, setka, game.S.Pole);
-    ++draws;
-  };
-  for (long g = 0; g < games; ++g) {
-    zalmo::NewGame(game, random);
-    draw();
-    while (game.Playing) {
-      // Mostly Space, so that a game ends after a few dozen pieces; the fall timer now and then.
-      const unsigned roll = bot() % 16;
-      if (roll < 12) {
-        const zalmo::Key key = roll < 7 ? zalmo::Key::Space : Keys[bot() % std::size(Keys)];
-        const zalmo::KeyDownOutcome down = zalmo::KeyDown(game, key, random);
-        layers += down.LayersCleared;
-        if (down.Redraw) draw();  // a turned view shows here
-        if (zalmo::KeyUp(game, key)) draw();
-      } else {
-        for (int t = 0; t < 10 && game.Playing; ++t) {
-          const zalmo::TickOutcome tick = zalmo::Tick(game, random);
-          if (!tick.FallStep) continue;
-          layers += tick.Move.LayersCleared;
-          draw();
-        }
+  long played = 0;
+  {
+    Soak soak(seed, scratch / "soak.zlm");
+    // The first reading pulls in pages of its own (the C library's number parsing): not the game's.
+    ResidentKiB();
+    for (; played < games; ++played) {
+      if (!soak.PlayGame()) {
+        status = 1;
+        break;
       }
-      // Saving and loading back is part of play too.
-      if (bot() % 64 == 0) game.S = zalmo::ReadRecord(zalmo::WriteRecord(game.S));
+      if (played + 1 == Baseline) {
+        residentBase = ResidentKiB();
+        heapBase = HeapInUse();
+      }
+      // A line every thousand games: a long soak stopped early still tells how far it stayed flat.
+      if ((played + 1) % 1000 == 0) {
+        const Counts& now = soak.counts();
+        std::printf("game %ld: pieces %lld, layers cleared %lld, drawings %lld, heap %lld B, "
+                    "RSS %ld KiB\n",
+                    played + 1, now.pieces, now.layers, now.draws, HeapInUse(), ResidentKiB());
+      }
+      if (grow > 0 && played + 1 > Baseline) {
+        grown.emplace_back(new char[static_cast<std::size_t>(grow)]);
+        std::memset(grown.back().get(), 1, static_cast<std::size_t>(grow));
+      }
     }
-    if (g + 1 == Baseline) {
-      residentBase = ResidentKiB();
-      heapBase = HeapInUse();
+    const long residentEnd = ResidentKiB();
+    const long long heapEnd = HeapInUse();
+    const Counts& end = soak.counts();
+
+    if (residentBase < 0 || residentEnd < 0) {
+      std::fprintf(stderr, "cannot read the resident size from /proc/self/statm\n");
+      status = 2;
+    } else if (status == 0) {
+      const bool heapGrew = heapEnd != heapBase;
+      const bool residentGrew = residentEnd > residentBase + ResidentSlackKiB;
+      if (heapGrew || residentGrew) {
+        std::printf("memory grew:");
+        if (heapGrew) std::printf(" heap grew by %lld B;", heapEnd - heapBase);
+        if (residentGrew) std::printf(" resident size grew by %ld KiB;", residentEnd - residentBase);
+        std::printf("\n");
+        status = 1;
+      }
+      // The bot must really clear layers, or clearing is not soaked at all.
+      if (end.gamesWithClear * 2 <= played) {
+        std::printf("only %ld of %ld games cleared a layer\n", end.gamesWithClear, played);
+        status = 1;
+      }
     }
-    if (grow > 0 && g + 1 > Baseline) {
-      grown.emplace_back(new char[static_cast<std::size_t>(grow)]);
-      std::memset(grown.back().get(), 1, static_cast<std::size_t>(grow));
-    }
+    std::printf("games %ld (%ld cleared a layer), pieces %lld, layers cleared %lld, drawings %lld, "
+                "saves %lld; after %ld games: heap %lld B, RSS %ld KiB; at end: heap %lld B, "
+                "RSS %ld KiB\n",
+                played, end.gamesWithClear, end.pieces, end.layers, end.draws, end.saves, Baseline,
+                heapBase, residentBase, heapEnd, residentEnd);
   }
-  const long residentEnd = ResidentKiB();
-  const long long heapEnd = HeapInUse();
-  std::printf("games %ld, draws %lld, layers cleared %lld\n", games, draws, layers);
-  std::printf("after %ld games: heap %lld B, RSS %ld KiB; at end: heap %lld B, RSS %ld KiB\n",
-              Baseline, heapBase, residentBase, heapEnd, residentEnd);
-  if (residentBase < 0 || residentEnd < 0) {
-    std::fprintf(stderr, "cannot read the resident size from /proc/self/statm\n");
-    return 2;
-  }
-  const bool heapGrew = heapEnd != heapBase;
-  const bool residentGrew = residentEnd > residentBase + ResidentSlackKiB;
-  if (heapGrew || residentGrew) {
-    std::printf("memory grew:");
-    if (heapGrew) std::printf(" heap grew by %lld B;", heapEnd - heapBase);
-    if (residentGrew) std::printf(" resident size grew by %ld KiB;", residentEnd - residentBase);
-    std::printf("\n");
-    return 1;
-  }
-  return 0;
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  return status;
 }
