@@ -95,13 +95,15 @@ case "$mode" in
 
     # The unit and window tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
     # built lightly (-O1). The end-to-end tests on an X server ran above; they are left out here.
-    # Leaks inside the system's libraries are named in tests/lsan.supp, never ours.
+    # Leaks inside the system's libraries are named in tests/lsan.supp, never ours. The kill
+    # test checks what the file system keeps, not memory, and a thousand forks of a sanitized
+    # process take minutes: it ran above.
     export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
       -DZALMO_SANITIZE=ON -DBUILD_TESTING=ON -DZALMO_BENCH=OFF -DZALMO_E2E=OFF -DZALMO_WERROR=ON
     cmake --build build-asan -j"$jobs"
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e -E "^KilledWriter\\."
 
     # A short fuzz of every file reader and of play from any saved game (fuzz/README.md).
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -78,7 +78,9 @@ class Bot {
     shapes.push_back({s.Block, {}});
     for (std::size_t n = 0; n < shapes.size(); ++n) {
       for (const Key key : {Key::Q, Key::W, Key::E}) {
-        const std::uint8_t type = key == Key::Q ? 1 : key == Key::W ? 2 : 3;
+        const TurnType type = key == Key::Q   ? TurnType::AboutY
+                               : key == Key::W ? TurnType::AboutZ
+                                               : TurnType::AboutX;
         const TBlock turned = TurnedBlock(shapes[n].shape, type);
         if (!FitsOn(s.BasePole, CubesOf(turned), s.BlockX, s.BlockY, z)) continue;
         bool known = false;

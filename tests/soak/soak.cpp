@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/files.h"
 #include "game/record.h"
 #include "render/well.h"
 #include "tests/soak/bot.h"
@@ -197,7 +198,7 @@ class Soak {
   bool SaveAndLoad() {
     const zalmo::RecordBytes bytes = zalmo::WriteRecord(game_.S);
     zalmo::SaveGameFile(savePath_, game_.S);
-    const std::string onDisk = zalmo::ReadFilePrefix(savePath_, zalmo::RecordSize);
+    const auto onDisk = zalmo::ReadFileStart<zalmo::RecordSize>(savePath_);
     const zalmo::TGameState loaded = zalmo::LoadGameFile(savePath_);
     ++counts_.saves;
     if (std::memcmp(onDisk.data(), bytes.data(), bytes.size()) != 0 ||
