@@ -15,6 +15,25 @@
 
 namespace zalmo {
 
+std::string QuotedPath(const std::filesystem::path& path) { return "«" + path.string() + "»"; }
+
+std::string FileErrorCause(int error) {
+  switch (error) {
+    case ENOENT: return "не найден";
+    case EACCES:
+    case EPERM: return "нет доступа";
+    case EISDIR: return "это папка, а не файл";
+    case ENOTDIR: return "в пути к нему файл, а не папка";
+    case ENOSPC: return "на диске нет места";
+    case EDQUOT: return "превышена дисковая квота";
+    case EFBIG: return "превышен допустимый размер файла";
+    case EROFS: return "диск доступен только для чтения";
+    case EIO: return "ошибка ввода-вывода";
+    case ELOOP: return "слишком много символических ссылок";
+    default: return std::strerror(error);
+  }
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,26 +76,6 @@ Fd Open(const fs::path& path, int flags, mode_t mode = 0) {
   return Fd(fd);
 }
 
-std::string Quoted(const fs::path& path) { return "«" + path.string() + "»"; }
-
-// Russian for the causes a player can act on; the system's own words for the rest.
-std::string Cause(int error) {
-  switch (error) {
-    case ENOENT: return "не найден";
-    case EACCES:
-    case EPERM: return "нет доступа";
-    case EISDIR: return "это папка, а не файл";
-    case ENOTDIR: return "в пути к нему файл, а не папка";
-    case ENOSPC: return "на диске нет места";
-    case EDQUOT: return "превышена дисковая квота";
-    case EFBIG: return "превышен допустимый размер файла";
-    case EROFS: return "диск доступен только для чтения";
-    case EIO: return "ошибка ввода-вывода";
-    case ELOOP: return "слишком много символических ссылок";
-    default: return std::strerror(error);
-  }
-}
-
 std::string Bytes(std::size_t n) {
   const std::size_t last = n % 10;
   const std::size_t lastTwo = n % 100;
@@ -85,13 +84,13 @@ std::string Bytes(std::size_t n) {
 }
 
 [[noreturn]] void ThrowReadError(const fs::path& path, int error) {
-  if (error == ENOENT) throw FileError("Файл " + Quoted(path) + " не найден");
-  throw FileError("Не удалось прочитать файл " + Quoted(path) + ": " + Cause(error));
+  if (error == ENOENT) throw FileError("Файл " + QuotedPath(path) + " не найден");
+  throw FileError("Не удалось прочитать файл " + QuotedPath(path) + ": " + FileErrorCause(error));
 }
 
 [[noreturn]] void ThrowWriteError(const fs::path& path, int error) {
-  const std::string cause = error == ENOENT ? "папка не найдена" : Cause(error);
-  throw FileError("Не удалось записать файл " + Quoted(path) + ": " + cause);
+  const std::string cause = error == ENOENT ? "папка не найдена" : FileErrorCause(error);
+  throw FileError("Не удалось записать файл " + QuotedPath(path) + ": " + cause);
 }
 
 // 0, or the errno of the failed write.
@@ -206,7 +205,7 @@ void ReadFileStart(const fs::path& path, std::span<std::uint8_t> into) {
     got += static_cast<std::size_t>(n);
   }
   if (got < into.size()) {
-    throw FileError("Файл " + Quoted(path) + " короче, чем нужно: " + Bytes(got) + " вместо " +
+    throw FileError("Файл " + QuotedPath(path) + " короче, чем нужно: " + Bytes(got) + " вместо " +
                     std::to_string(into.size()));
   }
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <span>
 #include <stdexcept>
 #include <type_traits>
@@ -19,6 +20,13 @@ class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A file's name as every message quotes it: «name».
+std::string QuotedPath(const std::filesystem::path& path);
+
+// The cause of a failed file operation (an errno value): Russian where the player can act on
+// it, the system's own words for the rest.
+std::string FileErrorCause(int error);
 
 // An integer stored low byte first, as every record of the game keeps it.
 template <std::integral T>

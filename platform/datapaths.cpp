@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "game/files.h"
+
 namespace zalmo::platform {
 
 namespace fs = std::filesystem;
@@ -43,20 +45,10 @@ fs::path PlayerFolder(const std::string& xdgDataHome, const std::string& home) {
 
 namespace {
 
-std::string Quoted(const fs::path& path) { return "«" + path.string() + "»"; }
-
-std::string Cause(int error) {
-  switch (error) {
-    case ENOENT: return "не найден";
-    case EACCES:
-    case EPERM: return "нет доступа";
-    case ENOTDIR:
-    case EEXIST: return "на этом месте есть файл, а не папка";
-    case ENOSPC: return "на диске нет места";
-    case EROFS: return "диск доступен только для чтения";
-    case EDQUOT: return "превышена дисковая квота";
-    default: return std::strerror(error);
-  }
+// Where a folder must be made, EEXIST and ENOTDIR mean a file stands in its place.
+std::string FolderCause(int error) {
+  if (error == EEXIST || error == ENOTDIR) return "на этом месте есть файл, а не папка";
+  return FileErrorCause(error);
 }
 
 // A failed step: the folder or file it names and errno's cause.
@@ -175,9 +167,9 @@ bool PreparePlayerFolder(const fs::path& installed, const DataPaths& player, Fai
 }
 
 std::string FailureText(const fs::path& folder, const Failure& failure) {
-  std::string text = "Не удалось подготовить папку игрока " + Quoted(folder);
-  if (failure.Where != folder) text += ": " + Quoted(failure.Where);
-  text += ": " + Cause(failure.Error);
+  std::string text = "Не удалось подготовить папку игрока " + QuotedPath(folder);
+  if (failure.Where != folder) text += ": " + QuotedPath(failure.Where);
+  text += ": " + FolderCause(failure.Error);
   return text;
 }
 
