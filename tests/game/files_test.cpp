@@ -105,15 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     "в пути к нему файл, а не папка"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-std::string PatternBytes(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  unsigned v = seed;
-  for (char& b : bytes) {
-    v = v * 1103515245u + 12345u;
-    b = static_cast<char>(v >> 16);
-  }
-  return bytes;
-}
 
 TEST(ReadFileStart, GivesExactlyTheFirstBytes) {
   TempDir dir;

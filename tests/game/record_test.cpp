@@ -5,15 +5,6 @@
 namespace zalmo::test {
 namespace {
 
-std::string PatternBytes(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  unsigned v = seed;
-  for (char& b : bytes) {
-    v = v * 1103515245u + 12345u;
-    b = static_cast<char>(v >> 16);
-  }
-  return bytes;
-}
 
 TGameState StateFrom(const std::string& bytes) {
   return ReadRecord(std::span<const std::uint8_t, RecordSize>(

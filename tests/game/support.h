@@ -193,4 +193,15 @@ inline ChildReport RunInChild(const std::function<std::string()>& body, bool asP
   return report;
 }
 
+// Bytes that differ from run to run of `seed`, so a write of old bytes is told from new ones.
+inline std::string PatternBytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned v = seed;
+  for (char& b : bytes) {
+    v = v * 1103515245u + 12345u;
+    b = static_cast<char>(v >> 16);
+  }
+  return bytes;
+}
+
 }  // namespace zalmo::test

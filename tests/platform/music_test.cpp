@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "russian_text.h"
+#include "tests/support/gate.h"
 
 namespace zalmo::platform {
 namespace {
@@ -293,31 +294,7 @@ TEST_F(MusicTest, BackgroundMusicHandsEachFailureOverOnceFromItsThread) {
   }
 }
 
-// Holds the starting thread until the test lets it go.
-class Gate {
- public:
-  void Pass() {
-    std::unique_lock lock(mutex_);
-    entered_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return open_; });
-  }
-  void WaitUntilEntered() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return entered_; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool entered_ = false;
-  bool open_ = false;
-};
+using zalmo::test::Gate;
 
 class CountingPlayer final : public MusicPlayer {
  public:

@@ -11,37 +11,14 @@
 
 #include "fixture.h"
 #include "platform/fluidsynth_library.h"
+#include "tests/support/gate.h"
 
 namespace zalmo::ui::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Holds the music's starting thread in the factory or in Play until the test lets it go.
-class Gate {
- public:
-  void Pass() {
-    std::unique_lock lock(mutex_);
-    entered_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return open_; });
-  }
-  void WaitUntilEntered() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return entered_; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool entered_ = false;
-  bool open_ = false;
-};
+using zalmo::test::Gate;
 
 // What the held player saw; read by the test only after the starting thread is done.
 struct HeldLog {
