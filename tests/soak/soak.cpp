@@ -1,7 +1,8 @@
 // A bot that plays many games at the fastest pace, drawing every change, saving and loading
-// back now and then, and checks that memory stays flat after the first hundred games: the heap
-// in use at the end must be exactly what it was then, and the resident size may not exceed it
-// by more than a few pages. The bot aims (bot.h) for a while in each game, so layers are
+// back now and then, and checks that memory stays flat: the heap in use at the end must be
+// exactly what it was after the first hundred games, and the resident size at the end may not
+// exceed its reading halfway through the run (or at game 100, whichever is later) by more than
+// a few pages. The bot aims (bot.h) for a while in each game, so layers are
 // cleared, then lets the well fill with random keys so that the game ends.
 //   soak [games] [seed] [--grow bytes]
 // --grow keeps that many more bytes per game after the hundredth, to show the check sees growth.
@@ -9,6 +10,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,11 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=1";
 namespace {
 
 constexpr long Baseline = 100;  // games played before memory is first measured
+// The resident size settles later than the heap: the allocator's free lists and the
+// sanitizer's shadow pages go on filling for the first few thousand games of a long run (seen:
+// +176 KiB up to game 3,000, then flat to the KiB through game 10,000). A leak shows in the
+// heap's exact count from game 100; the resident size is held to the second half of the run.
+long ResidentBaseGame(long games) { return std::max(Baseline, games / 2); }
 // A few pages for the odd page of stack; a leak of even a few bytes shows in the heap's count.
 constexpr long ResidentSlackKiB = 16;
 
@@ -244,8 +251,10 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<char[]>> grown;
   grown.reserve(static_cast<std::size_t>(games));
   int status = 0;
+  long residentAtBaseline = -1;
   long residentBase = -1;
   long long heapBase = -1;
+  const long residentBaseGame = ResidentBaseGame(games);
   long played = 0;
   {
     Soak soak(seed, scratch / "soak.zlm");
@@ -257,9 +266,10 @@ int main(int argc, char** argv) {
         break;
       }
       if (played + 1 == Baseline) {
-        residentBase = ResidentKiB();
+        residentAtBaseline = ResidentKiB();
         heapBase = HeapInUse();
       }
+      if (played + 1 == residentBaseGame) residentBase = ResidentKiB();
       // A line every thousand games: a long soak stopped early still tells how far it stayed flat.
       if ((played + 1) % 1000 == 0) {
         const Counts& now = soak.counts();
@@ -276,16 +286,21 @@ int main(int argc, char** argv) {
     const long long heapEnd = HeapInUse();
     const Counts& end = soak.counts();
 
-    if (residentBase < 0 || residentEnd < 0) {
+    if (status != 0) {
+      // a saved game did not read back: said above
+    } else if (residentAtBaseline < 0 || residentBase < 0 || residentEnd < 0) {
       std::fprintf(stderr, "cannot read the resident size from /proc/self/statm\n");
       status = 2;
-    } else if (status == 0) {
+    } else {
       const bool heapGrew = heapEnd != heapBase;
       const bool residentGrew = residentEnd > residentBase + ResidentSlackKiB;
       if (heapGrew || residentGrew) {
         std::printf("memory grew:");
         if (heapGrew) std::printf(" heap grew by %lld B;", heapEnd - heapBase);
-        if (residentGrew) std::printf(" resident size grew by %ld KiB;", residentEnd - residentBase);
+        if (residentGrew) {
+          std::printf(" resident size grew by %ld KiB after game %ld;", residentEnd - residentBase,
+                      residentBaseGame);
+        }
         std::printf("\n");
         status = 1;
       }
@@ -296,10 +311,11 @@ int main(int argc, char** argv) {
       }
     }
     std::printf("games %ld (%ld cleared a layer), pieces %lld, layers cleared %lld, drawings %lld, "
-                "saves %lld; after %ld games: heap %lld B, RSS %ld KiB; at end: heap %lld B, "
-                "RSS %ld KiB\n",
+                "saves %lld; after %ld games: heap %lld B, RSS %ld KiB; after %ld games: RSS %ld "
+                "KiB; at end: heap %lld B, RSS %ld KiB\n",
                 played, end.gamesWithClear, end.pieces, end.layers, end.draws, end.saves, Baseline,
-                heapBase, residentBase, heapEnd, residentEnd);
+                heapBase, residentAtBaseline, residentBaseGame, residentBase, heapEnd,
+                residentEnd);
   }
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
