@@ -3,13 +3,14 @@
 // real FluidSynth player whose sound goes to a file (FluidSynth's "file" driver renders in
 // real time, as a sound card would take it). Each start runs in a fresh process, so each pays
 // for opening the synthesizer's libraries as the game does. Per start:
-//   - picture_ms: the window's creation, after which its well holds the first picture;
-//   - ready_ms: from then until the synthesizer, soundfont, tune and sound device are open;
-//   - sound_ms: from then until the file holds the first loud sample of the tune.
+//   - picture_ms: from the window's creation until its first paint (the music starts then);
+//   - sound_ms: from that paint until the file holds the first loud sample of the tune.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QObject>
 
 #include <algorithm>
 #include <chrono>
@@ -31,7 +32,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct Times {
-  double pictureMs = -1, readyMs = -1, soundMs = -1;
+  double pictureMs = -1, soundMs = -1;
+};
+
+// Notes when the window first paints.
+struct PaintWatch : QObject {
+  Clock::time_point Painted{};
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && Painted == Clock::time_point{}) Painted = Clock::now();
+    return false;
+  }
 };
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -67,26 +77,24 @@ Times MeasureOnce(int argc, char** argv) {
   options.Settings = {{"audio.file.name", wav.string()}, {"audio.file.type", "wav"}};
 
   Times times;
+  zalmo::ui::QtFileDialogs dialogs;  // never opened here
   const auto start = Clock::now();
   {
-    zalmo::ui::TMain window([&options] { return zalmo::platform::MakeFluidSynthPlayer(options); });
-    const auto picture = Clock::now();
-    times.pictureMs = Ms(picture - start);
-    // The program shows the window next; its event loop runs while the synthesizer starts.
-    // (The waiting thread stands in for this one, which must keep the event loop going.)
-    std::thread waiter([&] {
-      if (window.WaitForMusic()) times.readyMs = Ms(Clock::now() - picture);
-    });
-    zalmo::bench::StartMainWindow(window, boxes, "music_start_bench");
-    while (Clock::now() - picture < std::chrono::seconds(10)) {
+    zalmo::ui::TMain window(zalmo::platform::PortablePaths(folder), boxes, dialogs,
+                            [&options] { return zalmo::platform::MakeFluidSynthPlayer(options); });
+    PaintWatch watch;
+    window.installEventFilter(&watch);
+    if (!zalmo::bench::StartMainWindow(window, boxes, "music_start_bench")) return {};
+    while (Clock::now() - start < std::chrono::seconds(10)) {
       QCoreApplication::processEvents();
-      if (Sounds(wav)) {
-        times.soundMs = Ms(Clock::now() - picture);
+      if (watch.Painted != Clock::time_point{} && Sounds(wav)) {
+        times.pictureMs = Ms(watch.Painted - start);
+        times.soundMs = Ms(Clock::now() - watch.Painted);
         break;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    waiter.join();
+    window.removeEventFilter(&watch);
   }
   std::error_code ignored;
   fs::remove_all(folder, ignored);
@@ -104,7 +112,7 @@ void Print(const char* name, std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-  std::vector<double> picture, ready, sound;
+  std::vector<double> picture, sound;
   for (int run = 0; run < runs; ++run) {
     int fds[2];
     if (pipe(fds) != 0) return 1;
@@ -120,16 +128,14 @@ int main(int argc, char** argv) {
     const bool got = read(fds[0], &t, sizeof t) == sizeof t;
     close(fds[0]);
     waitpid(child, nullptr, 0);
-    if (!got || t.readyMs < 0 || t.soundMs < 0) {
+    if (!got || t.soundMs < 0) {
       std::fprintf(stderr, "music_start_bench: start %d gave no sound\n", run);
       continue;
     }
     picture.push_back(t.pictureMs);
-    ready.push_back(t.readyMs);
     sound.push_back(t.soundMs);
   }
   Print("picture", picture);
-  Print("ready", ready);
   Print("sound", sound);
   std::sort(sound.begin(), sound.end());
   const bool met = !sound.empty() && sound[sound.size() / 2] < 300;

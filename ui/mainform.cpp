@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <string>
+#include <utility>
 
 #include "game/options.h"
 #include "game/record.h"
@@ -74,16 +75,12 @@ void TMain::FormCreate() {
   const TOptRecord options = LoadOptions(paths_.Settings);
   Timer1->SetInterval(options.Interval);
   platform::NotifyScreenSaverRunning();
+  // The synthesizer starts after the first picture (StartMusic), beside the game.
   if (options.Music != 0) {
-    const std::string tune = "music0" + std::to_string(random_.Next(TuneCount)) + ".mid";
-    // The synthesizer starts beside the window, so the first picture does not wait for it. A
-    // tune that cannot be played is reported once that is known; the game does not need it.
-    MediaPlayer1 = std::make_unique<platform::BackgroundMusic>(
-        makePlayer_, paths_.Sounds / tune, [this](const std::string& error) {
-          QMetaObject::invokeMethod(
-              this, [this, text = QString::fromStdString(error)] { MusicFailed(text); },
-              Qt::QueuedConnection);
-        });
+    std::string tune = "music0";  // appended: gcc 12 warns falsely (-Wrestrict) on "…" + s
+    tune += std::to_string(random_.Next(TuneCount));
+    tune += ".mid";
+    tune_ = paths_.Sounds / tune;
   }
   poleBitmap_ = render::Bitmap(render::PoleBitmapWidth, render::PoleBitmapHeight);
   canvas_.emplace(poleBitmap_);
@@ -104,7 +101,24 @@ void TMain::MusicFailed(const QString& text) {
   if (isEnabled()) TakeKeyboardBack();
 }
 
-bool TMain::WaitForMusic() { return MediaPlayer1 && MediaPlayer1->WaitUntilStarted(); }
+// Opening the synthesizer's libraries, the soundfont and the sound device takes longer than
+// the window's whole start, and on a machine of two cores it would slow that start down: the
+// tune starts on a thread of its own once the first picture is painted. A tune that cannot be
+// played is reported once that is known; the game does not need it.
+void TMain::StartMusic() {
+  if (tune_.empty() || closing_) return;
+  MediaPlayer1 = std::make_unique<platform::BackgroundMusic>(
+      makePlayer_, std::exchange(tune_, {}), [this](const std::string& error) {
+        QMetaObject::invokeMethod(
+            this, [this, text = QString::fromStdString(error)] { MusicFailed(text); },
+            Qt::QueuedConnection);
+      });
+}
+
+bool TMain::WaitForMusic() {
+  StartMusic();
+  return MediaPlayer1 && MediaPlayer1->WaitUntilStarted();
+}
 
 void TMain::ShowOnScreen() {
   if (QScreen* where = LayoutScreen(screen())) {
@@ -119,6 +133,11 @@ void TMain::ShowOnScreen() {
 
 bool TMain::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) Guarded(boxes_, [this] { FormActivate(); });
+  // Queued: it runs once this picture has gone to the screen.
+  if (event->type() == QEvent::Paint && !tune_.empty() && !musicAsked_) {
+    musicAsked_ = true;
+    QMetaObject::invokeMethod(this, [this] { StartMusic(); }, Qt::QueuedConnection);
+  }
   return QWidget::event(event);
 }
 
@@ -165,7 +184,8 @@ void TMain::RestoreDefaultMode() {
 }
 
 void TMain::FormClose() {
-  if (MediaPlayer1) MediaPlayer1->Cancel();  // the program ends: a tune still starting is not wanted
+  tune_.clear();  // the program ends: a tune not started yet, or still starting, is not wanted
+  if (MediaPlayer1) MediaPlayer1->Cancel();
   RestoreDefaultMode();
   Timer1->SetEnabled(false);  // nothing draws after this
   OutPole->Clear();            // it shows the back buffer's own pixels
@@ -209,7 +229,7 @@ void TMain::RequirePlayable(const QString& refused) const {
                         .arg(refused, PathText(paths_.Pieces))
                         .toStdString());
   }
-  if (!canvas_ || setkaBitmap_.Empty()) {
+  if (!canvas_ || setka_.Runs.empty()) {
     throw FileError(QStringLiteral("%1: поле игры не создано").arg(refused).toStdString());
   }
 }
@@ -224,16 +244,16 @@ void TMain::NewGame() {
 }
 
 void TMain::ShowPole() {
-  if (!canvas_ || setkaBitmap_.Empty()) {
+  if (!canvas_ || setka_.Runs.empty()) {
     throw FileError(
         "Поле игры не может быть нарисовано: при запуске программы не были созданы "
         "буфер изображения и сетка поля");
   }
-  render::DrawWell(*canvas_, setkaBitmap_, game_.S.Pole);
+  render::DrawWell(*canvas_, setka_, game_.S.Pole);
   OutPole->SetPicture(poleBitmap_);
 }
 
-void TMain::PaintSetka() { setkaBitmap_ = render::PaintSetka(); }
+void TMain::PaintSetka() { setka_ = render::PaintSetka(); }
 
 void TMain::GameOver() {
   // The rule has cleared Playing already.

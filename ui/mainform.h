@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,8 +86,9 @@ class TMain : public QWidget, public SideWindowHost {
   void RestoreDefaultMode();
   // First display: full screen on the window's screen, then activation runs FormActivate.
   void ShowOnScreen();
-  // Waits until the background music has started or failed; true when it plays. A failure
-  // is reported when the event loop next runs.
+  // With music on, the tune starts once the window has painted its first picture. This starts
+  // it now if it has not started, and waits until it plays or has failed; true when it plays.
+  // A failure is reported when the event loop next runs.
   bool WaitForMusic();
 
   // Command buttons.
@@ -156,9 +158,12 @@ class TMain : public QWidget, public SideWindowHost {
   FileDialogs& dialogs_;
   PlayerFactory makePlayer_;
   // Reports a tune that could not be started; the game goes on without it.
+  void StartMusic();
   void MusicFailed(const QString& text);
 
   std::unique_ptr<platform::BackgroundMusic> MediaPlayer1;  // made only with music on
+  std::filesystem::path tune_;  // chosen at start-up, until the music starts
+  bool musicAsked_ = false;     // its start is queued
   std::optional<LayoutPresentation> presentation_;
   SideWindows sides_{*this};
 
@@ -166,7 +171,7 @@ class TMain : public QWidget, public SideWindowHost {
   SeededRandom random_{0};
   render::Bitmap poleBitmap_;             // the back buffer, 519 x 583
   std::optional<render::Canvas> canvas_;  // kept for the whole run: brush and pen carry over
-  render::Bitmap setkaBitmap_;            // the frame grid, 305 x 500
+  render::Stencil setka_;                 // the frame grid
   bool piecesLoaded_ = false;
   // The score of the game that ended last: the one the name window enters in the table, even
   // if a new game has begun before the table could be written.

@@ -15,6 +15,10 @@ class Gate {
     changed_.notify_all();
     changed_.wait(lock, [this] { return open_; });
   }
+  bool Entered() {
+    std::lock_guard lock(mutex_);
+    return entered_;
+  }
   void WaitUntilEntered() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return entered_; });

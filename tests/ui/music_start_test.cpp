@@ -1,6 +1,9 @@
-// The music starts beside the window: the first picture does not wait for it, its failure is
-// reported when it is known, and closing the window while it starts neither hangs nor crashes.
+// The music starts beside the window once its first picture is painted: the picture does not
+// wait for it, its failure is reported when it is known, and closing the window while it starts
+// neither hangs nor crashes.
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +74,47 @@ class MusicStartTest : public MainWindowTest {
   }
 
   void DeliverPosted() { QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall); }
+
+  // Shown as the program shows it, until the first picture is painted and the start it queues
+  // has run.
+  void ShowAndPaint(TMain& main) {
+    PaintWatch watch;
+    main.installEventFilter(&watch);
+    main.ShowOnScreen();
+    for (int i = 0; i < 200 && !watch.Painted; ++i) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(1ms);
+    }
+    main.removeEventFilter(&watch);
+    ASSERT_TRUE(watch.Painted) << "the window was never painted";
+    DeliverPosted();
+  }
+
+ private:
+  struct PaintWatch : QObject {
+    bool Painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) Painted = true;
+      return false;
+    }
+  };
 };
+
+// Nothing of the music is made before the first picture is painted; then it starts by itself.
+TEST_F(MusicStartTest, StartsOnlyOnceTheFirstPictureIsPainted) {
+  Gate gate;
+  HeldLog log;
+  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Factory, log, false));
+  QCoreApplication::processEvents();
+  std::this_thread::sleep_for(50ms);  // time enough for a thread started too early to arrive
+  EXPECT_FALSE(gate.Entered()) << "started before the window was painted";
+  ShowAndPaint(main);
+  gate.WaitUntilEntered();
+  gate.Open();
+  EXPECT_TRUE(main.WaitForMusic());
+  EXPECT_EQ(log.Made, 1);
+  EXPECT_EQ(log.Played, 1);
+}
 
 // The well is drawn and the game runs while the synthesizer is still starting; its failure
 // comes as the same error box afterwards, with the fall stopped while the box is up.
@@ -79,6 +122,7 @@ TEST_F(MusicStartTest, FailureIsReportedAfterTheFirstPicture) {
   Gate gate;
   HeldLog log;
   TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, true));
+  ShowAndPaint(main);
   gate.WaitUntilEntered();
   EXPECT_FALSE(main.OutPole->Image().isNull());
   EXPECT_TRUE(main.State().Playing);
@@ -142,8 +186,8 @@ TEST_F(MusicStartTest, ClosingWhileTheMusicStartsNeitherHangsNorReports) {
     Gate gate;
     HeldLog log;
     TMain& main = StartWith(HeldPlayers(gate, where, log, true));
+    ShowAndPaint(main);
     gate.WaitUntilEntered();
-    main.show();
     main.ButExit->click();
     EXPECT_FALSE(main.isVisible());
     // Whether the step ends before or during the destruction, the outcome is the same.
