@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/datapaths.h"
+#include "platform/fonts.h"
 #include "platform/session.h"
 #include "ui/application.h"
 #include "ui/mainform.h"
@@ -14,6 +15,7 @@
 int main(int argc, char* argv[]) {
   using namespace zalmo::ui;
   zalmo::platform::PreferXWayland();
+  zalmo::platform::FontConfigurationLoader fonts;  // beside the display's opening
   QApplication app(argc, argv);
   SetUpApplication(app);
 
@@ -21,6 +23,7 @@ int main(int argc, char* argv[]) {
   QtFileDialogs dialogs;
   // Portable below the start-up folder, or installed with the player's files in their home.
   const zalmo::platform::LocatedPaths located = zalmo::platform::LocateDataPaths();
+  fonts.Wait();  // before the first text is laid out
   if (!located.Error.empty()) ReportError(boxes, QString::fromStdString(located.Error));
 
   int status = 0;
