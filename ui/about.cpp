@@ -37,7 +37,7 @@ TForm2::TForm2(SideWindowHost& host) : SideWindow(host) {
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setPixmap(ProgramPicture("about"));
+  Image1->setPixmap(QPixmap::fromImage(ProgramPicture("about")));
   Image1->setGeometry(16, 16, 32, 32);
 
   Label1 = MakeLabel(this, "Label1", QStringLiteral("Zalmo 3D"), 64, 16, ArialPixels(24, true));

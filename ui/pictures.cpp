@@ -5,13 +5,12 @@
 
 namespace zalmo::ui {
 
-QPixmap ProgramPicture(std::string_view name) {
+QImage ProgramPicture(std::string_view name) {
   for (const detail::EmbeddedPicture& picture : detail::EmbeddedPictures()) {
     if (name != picture.Name) continue;
-    // The image only wraps the compiled-in pixels, which last as long as the program.
-    const QImage image(reinterpret_cast<const uchar*>(picture.Pixels), picture.Width,
-                       picture.Height, picture.Width * 4, QImage::Format_RGB32);
-    return QPixmap::fromImage(image);
+    // The compiled-in pixels last as long as the program; a pixmap would copy them all.
+    return QImage(reinterpret_cast<const uchar*>(picture.Pixels), picture.Width, picture.Height,
+                  picture.Width * 4, QImage::Format_RGB32);
   }
   return {};
 }

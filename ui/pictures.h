@@ -1,7 +1,7 @@
 // The program's pictures (logo, button strips, About picture), compiled in as pixels.
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 
 #include <cstdint>
 #include <span>
@@ -9,8 +9,9 @@
 
 namespace zalmo::ui {
 
-// The picture of that name ("logo", "btn_new", ... "about"); a null pixmap when there is none.
-QPixmap ProgramPicture(std::string_view name);
+// The picture of that name ("logo", "btn_new", ... "about"); a null image when there is none.
+// It reads the compiled-in pixels where they are: no copy is made until one is changed.
+QImage ProgramPicture(std::string_view name);
 
 namespace detail {
 

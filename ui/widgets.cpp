@@ -38,17 +38,17 @@ void Panel::paintEvent(QPaintEvent*) {
   if (bevel_ == Bevel::Lowered) DrawFrame(painter, rect(), ShadowColor, HighlightColor);
 }
 
-Picture::Picture(const QPixmap& pixmap, QWidget* parent) : QWidget(parent), pixmap_(pixmap) {
+Picture::Picture(const QImage& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
   setFocusPolicy(Qt::NoFocus);
 }
 
 void Picture::paintEvent(QPaintEvent*) {
-  if (pixmap_.isNull()) return;
+  if (picture_.isNull()) return;
   QPainter painter(this);
-  painter.drawPixmap(0, 0, pixmap_);
+  painter.drawImage(0, 0, picture_);
 }
 
-PictureButton::PictureButton(const QPixmap& strip, const QString& hint, QWidget* parent)
+PictureButton::PictureButton(const QImage& strip, const QString& hint, QWidget* parent)
     : QAbstractButton(parent), strip_(strip) {
   normal_ = QRect(0, 0, FaceSize, FaceSize) & strip.rect();
   disabled_ = strip.width() >= 2 * FaceSize ? QRect(FaceSize, 0, FaceSize, FaceSize) : normal_;
@@ -66,7 +66,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
   const QRect& face = testAttribute(Qt::WA_ForceDisabled) ? disabled_ : normal_;
   // The face moves a pixel down and right while the button is held.
   const int offset = down ? 2 : 1;
-  if (!face.isEmpty()) painter.drawPixmap(QPoint(offset, offset), strip_, face);
+  if (!face.isEmpty()) painter.drawImage(QPoint(offset, offset), strip_, face);
   if (down) {
     DrawFrame(painter, rect(), ShadowColor, HighlightColor);
   } else if (underMouse() && isEnabled()) {

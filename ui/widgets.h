@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QWidget>
 
 #include "render/canvas.h"
@@ -36,13 +35,13 @@ class Picture : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Picture(const QPixmap& pixmap, QWidget* parent = nullptr);
+  explicit Picture(const QImage& picture, QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QPixmap pixmap_;
+  QImage picture_;
 };
 
 // A flat 75 x 75 picture button: no frame until the pointer is over it, the pressed look
@@ -54,7 +53,7 @@ class PictureButton : public QAbstractButton {
   static constexpr int Size = 75;
   static constexpr int FaceSize = 73;
 
-  PictureButton(const QPixmap& strip, const QString& hint, QWidget* parent = nullptr);
+  PictureButton(const QImage& strip, const QString& hint, QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -63,7 +62,7 @@ class PictureButton : public QAbstractButton {
 
  private:
   // Both faces are drawn straight from the strip: no copies of the pictures.
-  QPixmap strip_;
+  QImage strip_;
   QRect normal_;
   QRect disabled_;
 };

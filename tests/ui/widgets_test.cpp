@@ -100,8 +100,8 @@ TEST_F(MainWindowTest, NoControlTakesTheKeyboard) {
   }
 }
 
-QPixmap Strip(QColor normal, QColor disabled) {
-  QPixmap strip(2 * PictureButton::FaceSize, PictureButton::FaceSize);
+QImage Strip(QColor normal, QColor disabled) {
+  QImage strip(2 * PictureButton::FaceSize, PictureButton::FaceSize, QImage::Format_RGB32);
   QPainter painter(&strip);
   painter.fillRect(0, 0, PictureButton::FaceSize, PictureButton::FaceSize, normal);
   painter.fillRect(PictureButton::FaceSize, 0, PictureButton::FaceSize, PictureButton::FaceSize,
@@ -181,7 +181,7 @@ TEST(PictureButtonTest, InADisabledWindowItKeepsItsFace) {
 }
 
 TEST(PictureButtonTest, AStripOfOneFaceShowsItDisabledToo) {
-  QPixmap strip(PictureButton::FaceSize, PictureButton::FaceSize);
+  QImage strip(PictureButton::FaceSize, PictureButton::FaceSize, QImage::Format_RGB32);
   strip.fill(Qt::green);
   PictureButton button(strip, "Опции");
   button.setEnabled(false);
@@ -220,7 +220,8 @@ TEST(ProgramPictureTest, EveryPictureIsItsDeliveredFile) {
                QStringLiteral(".png"))
             .convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(delivered.isNull());
-    const QImage shown = ProgramPicture(name).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ProgramPicture(name);
+    EXPECT_EQ(shown.format(), QImage::Format_RGB32);
     EXPECT_EQ(shown, delivered);
   }
   EXPECT_TRUE(ProgramPicture("logo.png").isNull());
