@@ -138,7 +138,7 @@ void BM_RedrawFloor(benchmark::State& state) {
   TPole pole = FullWell();
   for (int x = 4; x <= 5; ++x)
     for (int y = 4; y <= 5; ++y) pole.at(x, y, 1) = {1, 3};
-  const render::Bitmap setka = render::PaintSetka();
+  const render::Stencil setka = render::PaintSetka();
   render::Bitmap back(render::PoleBitmapWidth, render::PoleBitmapHeight);
   render::Canvas canvas(back);
   QImage image(render::PoleBitmapWidth, render::PoleBitmapHeight, QImage::Format_RGB32);

@@ -26,6 +26,7 @@ using namespace zalmo;
 using namespace zalmo::render;
 
 using fixture::Setka;
+using fixture::SetkaPicture;
 
 const TPole& Full() {
   static const TPole pole = fixture::FullWell();
@@ -72,9 +73,10 @@ struct QPainterCanvas {
 
 void BM_QPainterRedraw(benchmark::State& state) {
   QImage back(PoleBitmapWidth, PoleBitmapHeight, QImage::Format_RGB32);
-  const QImage setka = QImage(reinterpret_cast<const uchar*>(Setka().Pixels().data()), SetkaWidth,
-                              SetkaHeight, SetkaWidth * 4, QImage::Format_RGB32)
-                           .copy();
+  const QImage setka =
+      QImage(reinterpret_cast<const uchar*>(SetkaPicture().Pixels().data()), SetkaWidth,
+             SetkaHeight, SetkaWidth * 4, QImage::Format_RGB32)
+          .copy();
   for (auto _ : state) {
     QPainter painter(&back);
     painter.setRenderHint(QPainter::Antialiasing, false);

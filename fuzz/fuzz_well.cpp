@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zalmo;
-  static const render::Bitmap setka = render::PaintSetka();
+  static const render::Stencil setka = render::PaintSetka();
   static render::Bitmap back(render::PoleBitmapWidth, render::PoleBitmapHeight);
   static render::Canvas canvas(back);
 

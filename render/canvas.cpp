@@ -72,6 +72,22 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
   writes_ += static_cast<std::uint64_t>(right - left) * static_cast<std::uint64_t>(bottom - top);
 }
 
+void Canvas::Draw(int x, int y, const Stencil& stencil) {
+  const Pixel colour = ToPixel(stencil.Color);
+  const std::int64_t width = bitmap_->Width();
+  const std::int64_t height = bitmap_->Height();
+  for (const Run& run : stencil.Runs) {
+    const std::int64_t row = std::int64_t{y} + run.y;
+    if (row < 0 || row >= height) continue;
+    const std::int64_t left = std::max<std::int64_t>(std::int64_t{x} + run.x0, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + run.x1, width);
+    if (left >= right) continue;
+    std::fill(bitmap_->Row(static_cast<int>(row)) + left, bitmap_->Row(static_cast<int>(row)) + right,
+              colour);
+    writes_ += static_cast<std::uint64_t>(right - left);
+  }
+}
+
 void Canvas::Draw(int x, int y, const Bitmap& source) {
   if (source.Empty() || bitmap_->Empty()) return;
   if (&source == bitmap_) {

@@ -5,11 +5,21 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "render/bitmap.h"
 #include "render/pixel.h"
+#include "render/raster.h"
 
 namespace zalmo::render {
+
+// A drawing in one colour kept as the pixels it sets, row runs in any order: for a picture
+// that is mostly background, such as the well's grid (a few thousand pixels, where its bitmap
+// holds 152,500).
+struct Stencil {
+  BgrColor Color = 0;
+  std::vector<Run> Runs;
+};
 
 // Brush and pen colour and the current point stay as set until the next call changes them,
 // the way the pictures were drawn: a cube sets its colours, then draws three faces.
@@ -39,6 +49,8 @@ class Canvas {
   void LineTo(int x, int y);
   // Plain copy of every pixel of `source` with its top-left corner at (x, y).
   void Draw(int x, int y, const Bitmap& source);
+  // The stencil's pixels in its colour, its (0, 0) at (x, y); every other pixel stays as it is.
+  void Draw(int x, int y, const Stencil& stencil);
 
   Bitmap& Target() { return *bitmap_; }
 

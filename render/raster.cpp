@@ -7,6 +7,21 @@
 
 namespace zalmo::render {
 
+std::vector<Run> RunsOf(std::vector<Point> pixels) {
+  std::sort(pixels.begin(), pixels.end(), [](const Point& a, const Point& b) {
+    return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
+  });
+  std::vector<Run> runs;
+  for (const Point& p : pixels) {
+    if (!runs.empty() && runs.back().y == p.Y && p.X <= runs.back().x1) {
+      runs.back().x1 = std::max(runs.back().x1, p.X + 1);
+    } else {
+      runs.push_back({p.Y, p.X, p.X + 1});
+    }
+  }
+  return runs;
+}
+
 namespace {
 
 // Wide enough for products of two 32-bit differences and a factor of 2, so that shapes far

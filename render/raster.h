@@ -23,6 +23,9 @@ struct Run {
 // A clipped line sets exactly the pixels the whole line would set there.
 void TraceLine(Point from, Point to, int width, int height, std::vector<Point>& pixels);
 
+// The pixels as runs: sorted by row, then column, each pixel once however often it is listed.
+std::vector<Run> RunsOf(std::vector<Point> pixels);
+
 class PolygonScanner {
  public:
   // Appends, row by row from the top, the runs the closed polygon fills inside

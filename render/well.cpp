@@ -1,6 +1,7 @@
 #include "render/well.h"
 
 #include <array>
+#include <vector>
 
 #include "render/cube.h"
 
@@ -35,29 +36,26 @@ constexpr std::array<GridFamily, 6> GridFamilies{{
 
 }  // namespace
 
-Bitmap PaintSetka() {
-  Bitmap setka(SetkaWidth, SetkaHeight);
-  Canvas canvas(setka);
-  canvas.SetBrushColor(0);
-  canvas.SetPenColor(0);
-  canvas.FillRect(0, 0, SetkaWidth, SetkaHeight);
-  canvas.SetPenColor(SetkaLineColor);
+std::vector<std::pair<Point, Point>> SetkaLines() {
+  std::vector<std::pair<Point, Point>> lines;
   for (const GridFamily& family : GridFamilies) {
-    for (int k = 0; k < family.count; ++k) {
-      const Point from = family.from(k);
-      const Point to = family.to(k);
-      canvas.MoveTo(from.X, from.Y);
-      canvas.LineTo(to.X, to.Y);
-    }
+    for (int k = 0; k < family.count; ++k) lines.emplace_back(family.from(k), family.to(k));
   }
-  return setka;
+  return lines;
+}
+
+Stencil PaintSetka() {
+  // The pixels a canvas of the grid's size draws for each line.
+  std::vector<Point> pixels;
+  for (const auto& [from, to] : SetkaLines()) TraceLine(from, to, SetkaWidth, SetkaHeight, pixels);
+  return {SetkaLineColor, RunsOf(std::move(pixels))};
 }
 
 void DrawCube(Canvas& canvas, int x, int y, std::uint8_t colorIndex) {
   DrawCubeOn(canvas, x, y, colorIndex);
 }
 
-void DrawWell(Canvas& canvas, const Bitmap& setka, const TPole& pole) {
+void DrawWell(Canvas& canvas, const Stencil& setka, const TPole& pole) {
   DrawWellOn(canvas, canvas.Target().Width(), canvas.Target().Height(), setka, pole);
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "game/types.h"
 #include "render/canvas.h"
@@ -22,8 +24,12 @@ inline constexpr int IsoStepAcross = 19;
 inline constexpr int IsoStepRise = 11;
 inline constexpr int IsoStepDown = 23;
 
-// The 305 x 500 frame-grid picture, drawn once.
-Bitmap PaintSetka();
+// The grid's lines, start and end (the end's own pixel is not drawn), back walls then floor.
+std::vector<std::pair<Point, Point>> SetkaLines();
+
+// The frame grid, drawn once: the lines' pixels inside its 305 x 500 area, on black. Kept as
+// a stencil, it costs the program a few kilobytes where its bitmap took 600.
+Stencil PaintSetka();
 
 // One cube with its reference point at (x, y) in colour scheme 1..5; another index leaves
 // brush and pen as they are after the grey outline colour is set.
@@ -31,6 +37,6 @@ void DrawCube(Canvas& canvas, int x, int y, std::uint8_t colorIndex);
 
 // The whole picture of `pole` into the back buffer behind `canvas`: black, the grid at
 // (98, 73), then every interior cell whose Count is exactly 1, farthest first.
-void DrawWell(Canvas& canvas, const Bitmap& setka, const TPole& pole);
+void DrawWell(Canvas& canvas, const Stencil& setka, const TPole& pole);
 
 }  // namespace zalmo::render

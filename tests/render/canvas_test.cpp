@@ -293,6 +293,22 @@ TEST(Draw, CopiesEveryPixelOfTheSourceBlackIncluded) {
   EXPECT_EQ(CountPixels(bitmap, Black), 4);
 }
 
+// A stencil sets its runs in its own colour, where they fall, and leaves every other pixel.
+TEST(Draw, AStencilSetsItsRunsAndLeavesTheRest) {
+  Bitmap bitmap(8, 8);
+  Canvas canvas(bitmap);
+  canvas.SetBrushColor(Red);
+  canvas.FillRect(0, 0, 8, 8);
+  canvas.Draw(2, 3, Stencil{Blue, {{0, 0, 3}, {2, 1, 2}, {0, 1, 2}}});
+  EXPECT_EQ(bitmap.At(2, 3), ToPixel(Blue));
+  EXPECT_EQ(bitmap.At(4, 3), ToPixel(Blue));
+  EXPECT_EQ(bitmap.At(5, 3), ToPixel(Red));
+  EXPECT_EQ(bitmap.At(3, 5), ToPixel(Blue));
+  EXPECT_EQ(CountPixels(bitmap, ToPixel(Blue)), 4);
+  EXPECT_EQ(CountPixels(bitmap, ToPixel(Red)), 60);
+  EXPECT_EQ(canvas.PixelWrites(), 64u + 5u);  // an overlapping run is written twice
+}
+
 // Clipping: a shape drawn on a small bitmap sets exactly the pixels that the same shape sets
 // in that window of a larger one, and nothing else anywhere.
 struct ClipCase {
@@ -344,6 +360,11 @@ Bitmap Pattern() {
   return b;
 }
 
+// Runs across the whole 9 x 7 area and beyond it on either side.
+Stencil Cross() {
+  return {0x0000FF00, {{3, -4, 13}, {-2, 4, 5}, {0, 0, 9}, {6, 2, 3}, {8, 4, 5}}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ClipTest,
     ::testing::Values(
@@ -370,7 +391,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Canvas& c, int s) { c.FillRect(-9 + s, -9 + s, -1 + s, 5 + s); }},
         ClipCase{"draw_up_left", [](Canvas& c, int s) { c.Draw(-4 + s, -3 + s, Pattern()); }},
         ClipCase{"draw_down_right", [](Canvas& c, int s) { c.Draw(19 + s, 12 + s, Pattern()); }},
-        ClipCase{"draw_outside", [](Canvas& c, int s) { c.Draw(23 + s, 0 + s, Pattern()); }}),
+        ClipCase{"draw_outside", [](Canvas& c, int s) { c.Draw(23 + s, 0 + s, Pattern()); }},
+        ClipCase{"stencil_up_left", [](Canvas& c, int s) { c.Draw(-4 + s, -3 + s, Cross()); }},
+        ClipCase{"stencil_down_right", [](Canvas& c, int s) { c.Draw(17 + s, 12 + s, Cross()); }},
+        ClipCase{"stencil_outside", [](Canvas& c, int s) { c.Draw(23 + s, -20 + s, Cross()); }}),
     [](const auto& c) { return c.param.name; });
 
 TEST(Clipping, ShapesFarOutsideTheIntRangeEdgesStayExact) {

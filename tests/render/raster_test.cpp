@@ -27,6 +27,31 @@ std::string Show(const std::vector<Point>& pixels) {
   return s;
 }
 
+// Pixels in any order, some more than once, become one run per stretch of a row, in order.
+TEST(RunsOf, MergesNeighboursAndRepeatsRowByRow) {
+  struct Case {
+    const char* name;
+    std::vector<Point> pixels;
+    std::string runs;  // y:[x0,x1) ...
+  };
+  const Case cases[] = {
+      {"nothing", {}, ""},
+      {"one", {{4, 2}}, "2:[4,5)"},
+      {"neighbours out of order", {{6, 1}, {4, 1}, {5, 1}}, "1:[4,7)"},
+      {"repeated", {{3, 0}, {3, 0}, {4, 0}, {3, 0}}, "0:[3,5)"},
+      {"a gap splits", {{1, 5}, {3, 5}, {2, 5}, {5, 5}}, "5:[1,4) 5:[5,6)"},
+      {"rows sorted", {{0, 9}, {7, -2}, {1, 9}, {0, 0}}, "-2:[7,8) 0:[0,1) 9:[0,2)"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const render::Run& r : RunsOf(c.pixels)) {
+      if (!shown.empty()) shown += ' ';
+      shown += std::to_string(r.y) + ":[" + std::to_string(r.x0) + "," + std::to_string(r.x1) + ")";
+    }
+    EXPECT_EQ(shown, c.runs) << c.name;
+  }
+}
+
 // What a bitmap cannot show: the order of a line's pixels and whether one comes twice.
 // Clipped, a line gives exactly the whole line's pixels that fall inside, in the same order,
 // each one step from the last along the major axis.

@@ -63,9 +63,20 @@ inline const std::vector<Tiling>& Tilings() {
   return tilings;
 }
 
-inline const Bitmap& Setka() {
-  static const Bitmap setka = PaintSetka();
+inline const Stencil& Setka() {
+  static const Stencil setka = PaintSetka();
   return setka;
+}
+
+// The grid as a 305 x 500 picture on black.
+inline const Bitmap& SetkaPicture() {
+  static const Bitmap picture = [] {
+    Bitmap bitmap(SetkaWidth, SetkaHeight);
+    Canvas canvas(bitmap);
+    canvas.Draw(0, 0, Setka());
+    return bitmap;
+  }();
+  return picture;
 }
 
 // Walls occupied, interior empty.

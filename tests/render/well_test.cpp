@@ -38,17 +38,32 @@ const CubeScheme& Scheme(int index) { return Schemes[index - 1]; }
 // --- The frame grid ---
 
 TEST(Setka, BackCornerRunsFromTheRimToFourPixelsAboveTheFloor) {
-  const Bitmap& s = Setka();
+  const Bitmap& s = SetkaPicture();
   ASSERT_EQ(s.Width(), 305);
   ASSERT_EQ(s.Height(), 500);
   for (int y = 0; y <= 271; ++y) EXPECT_EQ(s.At(152, y), Line) << y;
   EXPECT_EQ(s.At(152, 275), Black);
 }
 
-TEST(Setka, LeftCornerOfTheFloorIsLit) { EXPECT_EQ(Setka().At(0, 364), Line); }
+// The stencil sets exactly the pixels the canvas's own lines set on a bitmap of the grid's size.
+TEST(Setka, StencilIsTheGridTheCanvasDraws) {
+  Bitmap drawn(SetkaWidth, SetkaHeight);
+  Canvas canvas(drawn);
+  canvas.SetPenColor(SetkaLineColor);
+  for (const auto& [from, to] : SetkaLines()) {
+    canvas.MoveTo(from.X, from.Y);
+    canvas.LineTo(to.X, to.Y);
+  }
+  EXPECT_TRUE(SamePixels(drawn, SetkaPicture()));
+  // The point of keeping it so: well under the bitmap it replaces.
+  EXPECT_LT(Setka().Runs.size() * sizeof(render::Run),
+            std::size_t{SetkaWidth} * SetkaHeight * sizeof(Pixel) / 4);
+}
+
+TEST(Setka, LeftCornerOfTheFloorIsLit) { EXPECT_EQ(SetkaPicture().At(0, 364), Line); }
 
 TEST(Setka, HoldsOnlyBlackAndTheLineColourAndNothingBelowRow452) {
-  const Bitmap& s = Setka();
+  const Bitmap& s = SetkaPicture();
   std::set<Pixel> colours(s.Pixels().begin(), s.Pixels().end());
   EXPECT_EQ(colours, (std::set<Pixel>{Black, Line}));
   for (int y = 453; y < 500; ++y) {
@@ -67,7 +82,7 @@ TEST(DrawWell, AnEmptyWellIsTheGridOnBlack) {
     for (int x = 0; x < PoleBitmapWidth; ++x) {
       const bool inGrid = x >= SetkaLeft && x < SetkaLeft + SetkaWidth && y >= SetkaTop &&
                           y < SetkaTop + SetkaHeight;
-      const Pixel want = inGrid ? Setka().At(x - SetkaLeft, y - SetkaTop) : Black;
+      const Pixel want = inGrid ? SetkaPicture().At(x - SetkaLeft, y - SetkaTop) : Black;
       ASSERT_EQ(p.At(x, y), want) << x << "," << y;
     }
   }
@@ -125,7 +140,7 @@ struct Recorder {
   void SetBrushColor(BgrColor c) { calls.push_back({"brush", c, {}}); }
   void SetPenColor(BgrColor c) { calls.push_back({"pen", c, {}}); }
   void FillRect(int l, int t, int r, int b) { calls.push_back({"fill", 0, {{l, t}, {r, b}}}); }
-  void Draw(int x, int y, const Bitmap&) { calls.push_back({"draw", 0, {{x, y}}}); }
+  void Draw(int x, int y, const Stencil&) { calls.push_back({"draw", 0, {{x, y}}}); }
   void Polygon(std::span<const Point> p) { calls.push_back({"polygon", 0, {p.begin(), p.end()}}); }
 };
 
@@ -294,7 +309,7 @@ TEST(DrawWell, WithoutGridOrBackBufferDrawsWhatItCan) {
   const TPole pole = PoleWith({{8, 1, 1, 2}});
   Bitmap back(PoleBitmapWidth, PoleBitmapHeight);
   Canvas canvas(back);
-  DrawWell(canvas, Bitmap(), pole);
+  DrawWell(canvas, Stencil(), pole);
   EXPECT_EQ(back.At(SetkaLeft + 152, SetkaTop + 100), Black);  // no grid behind
   EXPECT_EQ(back.At(251, 86), ToPixel(Scheme(2).Top));
   Bitmap none;

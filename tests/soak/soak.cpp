@@ -223,7 +223,7 @@ class Soak {
   zalmo::soak::Bot aim_;
   std::mt19937 bot_;
   std::filesystem::path savePath_;
-  const zalmo::render::Bitmap setka_;
+  const zalmo::render::Stencil setka_;
   zalmo::render::Bitmap back_;
   zalmo::render::Canvas canvas_;
   Counts counts_;

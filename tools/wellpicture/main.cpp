@@ -114,7 +114,7 @@ bool Write(const Bitmap& bitmap, const std::string& base) {
 
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : ".";
-  const Bitmap setka = PaintSetka();
+  const Stencil setka = PaintSetka();
   Bitmap back(PoleBitmapWidth, PoleBitmapHeight);
   Canvas canvas(back);  // one canvas for every picture, as in the game
   bool ok = true;
