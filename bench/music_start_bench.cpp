@@ -63,13 +63,16 @@ Times MeasureOnce(int argc, char** argv) {
   fs::current_path(folder);
   const fs::path wav = folder / "out.wav";
   zalmo::platform::FluidSynthOptions options;
+  options.Soundfont = folder / "Data/Sounds" / zalmo::platform::TunesSoundfont;  // the game's
   options.AudioDrivers = {"file"};
   options.Settings = {{"audio.file.name", wav.string()}, {"audio.file.type", "wav"}};
 
   Times times;
   const auto start = Clock::now();
   {
-    zalmo::ui::TMain window([&options] { return zalmo::platform::MakeFluidSynthPlayer(options); });
+    zalmo::ui::QtFileDialogs dialogs;  // never opened here
+    zalmo::ui::TMain window(zalmo::platform::PortablePaths(folder), boxes, dialogs,
+                            [&options] { return zalmo::platform::MakeFluidSynthPlayer(options); });
     const auto picture = Clock::now();
     times.pictureMs = Ms(picture - start);
     // The program shows the window next; its event loop runs while the synthesizer starts.
