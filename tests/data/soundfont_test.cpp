@@ -34,8 +34,13 @@ struct Outcome {
 
 // The generator on the given soundfont and tunes; what it printed on stderr.
 Outcome Cut(const fs::path& in, const fs::path& out, const std::vector<fs::path>& tunes) {
-  const fs::path errors = fs::temp_directory_path() / "zalmo_cut_errors.txt";
-  std::string command = "\"" ZALMO_CUT_SOUNDFONT "\" \"" + in.string() + "\" \"" + out.string() + "\"";
+  // One file for each test: ctest runs them side by side.
+  const fs::path errors =
+      fs::temp_directory_path() /
+      ("zalmo_cut_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+       ".txt");
+  std::string command =
+      "\"" ZALMO_CUT_SOUNDFONT "\" \"" + in.string() + "\" \"" + out.string() + "\"";
   for (const fs::path& tune : tunes) command += " \"" + tune.string() + "\"";
   command += " 2>\"" + errors.string() + "\"";
   const int status = std::system(command.c_str());
@@ -135,11 +140,12 @@ std::string Le32(std::uint32_t v) {
 }
 
 std::string RiffChunk(const std::string& id, const std::string& body) {
-  return id + Le32(std::uint32_t(body.size())) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+  const std::string pad = body.size() % 2 ? std::string(1, '\0') : "";
+  return id + Le32(std::uint32_t(body.size())) + body + pad;
 }
 
 TEST_F(Soundfont, BrokenInputsAreRefusedNamingTheFile) {
-  const fs::path dir = fs::temp_directory_path() / "zalmo_cut_errors";
+  const fs::path dir = fs::temp_directory_path() / "zalmo_cut_broken";
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string full = ReadAll(FullSoundfont);

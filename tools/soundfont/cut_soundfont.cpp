@@ -70,7 +70,7 @@ class Reader {
   std::string Tag() {
     Need(4);
     pos_ += 4;
-    return std::string(bytes_.begin() + std::ptrdiff_t(pos_ - 4), bytes_.begin() + std::ptrdiff_t(pos_));
+    return std::string(reinterpret_cast<const char*>(bytes_.data()) + pos_ - 4, 4);
   }
   void Skip(std::size_t n) { Need(n), pos_ += n; }
   Reader Sub(std::size_t n) {
@@ -184,7 +184,8 @@ struct Records {
   }
   void Add(const std::uint8_t* record) { Data.insert(Data.end(), record, record + Size); }
   void Set(std::size_t i, std::size_t offset, int n, std::uint32_t v) {
-    for (int k = 0; k < n; ++k) Data[i * Size + offset + std::size_t(k)] = std::uint8_t(v >> (8 * k));
+    for (int k = 0; k < n; ++k)
+      Data[i * Size + offset + std::size_t(k)] = std::uint8_t(v >> (8 * k));
   }
 };
 
@@ -256,9 +257,10 @@ struct Level {
   std::uint32_t Target;   // the generator that names the level below
 };
 
-std::uint32_t Index(const fs::path& path, std::uint32_t value, std::size_t limit,
+// A checked index into a list of `count` entries.
+std::uint32_t Index(const fs::path& path, std::uint32_t value, std::size_t count,
                     const char* what) {
-  if (value > limit) throw Failure(path, std::string(what) + " index out of range");
+  if (value >= count) throw Failure(path, std::string(what) + " index out of range");
   return value;
 }
 
@@ -267,11 +269,11 @@ std::pair<std::uint32_t, std::uint32_t> Zones(const fs::path& path, const Level&
                                               std::size_t h) {
   const std::uint32_t first = level.Headers.Field(h, level.BagOffset, 2);
   const std::uint32_t last = level.Headers.Field(h + 1, level.BagOffset, 2);
-  Index(path, first, last, "zone");
-  Index(path, last, level.Bags.Count() - 1, "zone");
+  Index(path, first, std::size_t(last) + 1, "zone");
+  Index(path, last, level.Bags.Count(), "zone");
   for (std::uint32_t b = first; b <= last; ++b) {
-    Index(path, level.Bags.Field(b, 0, 2), level.Gens.Count() - 1, "generator");
-    Index(path, level.Bags.Field(b, 2, 2), level.Mods.Count() - 1, "modulator");
+    Index(path, level.Bags.Field(b, 0, 2), level.Gens.Count(), "generator");
+    Index(path, level.Bags.Field(b, 2, 2), level.Mods.Count(), "modulator");
   }
   return {first, last};
 }
@@ -346,8 +348,9 @@ SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
     byProgram.emplace(Program{int(L[Phdr].Field(p, 22, 2)), int(L[Phdr].Field(p, 20, 2))}, p);
   // What FluidSynth plays for a program the font lacks.
   auto resolve = [&](Program program) -> const std::size_t* {
-    for (const Program& p : {program, Program{program.first == DrumBank ? DrumBank : 0, program.second},
-                      Program{program.first == DrumBank ? DrumBank : 0, 0}})
+    const int fallbackBank = program.first == DrumBank ? DrumBank : 0;
+    for (const Program& p :
+         {program, Program{fallbackBank, program.second}, Program{fallbackBank, 0}})
       if (auto it = byProgram.find(p); it != byProgram.end()) return &it->second;
     return nullptr;
   };
@@ -368,7 +371,7 @@ SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
         if (b == first) presetBags[p].push_back(b);  // the global zone
         continue;
       }
-      Index(path, zone.Target, instrumentCount - 1, "instrument");
+      Index(path, zone.Target, instrumentCount, "instrument");
       std::set<Note> inside;
       for (const Note& n : notes)
         if (zone.Holds(n)) inside.insert(n);
@@ -387,7 +390,7 @@ SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
         if (b == first) instrumentBags[i].push_back(b);
         continue;
       }
-      Index(path, zone.Target, sampleCount - 1, "sample");
+      Index(path, zone.Target, sampleCount, "sample");
       if (std::none_of(notes.begin(), notes.end(), [&](const Note& n) { return zone.Holds(n); }))
         continue;
       instrumentBags[i].push_back(b);
@@ -395,7 +398,7 @@ SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
       for (std::uint32_t s = zone.Target; samples.insert(s).second;) {
         if (L[Shdr].Field(s, 44, 2) & 0x8000) throw Failure(path, "ROM samples are not supported");
         if (!(L[Shdr].Field(s, 44, 2) & 0xE)) break;
-        s = Index(path, L[Shdr].Field(s, 42, 2), sampleCount - 1, "sample link");
+        s = Index(path, L[Shdr].Field(s, 42, 2), sampleCount, "sample link");
       }
     }
   }
