@@ -102,8 +102,9 @@ int main() {
     std::printf("%s  %.1f s  voices at most %d (FluidSynth's own polyphony), %d (cut, %d)\n", name,
                 double(own.samples.size()) / 2 / 44100, own.maxVoices, delivered.maxVoices, game);
     differing += Compare("whole font: polyphony FluidSynth's -> game's", own, full) > 0;
-    // Loaded sample by sample, the whole TimGM6mb renders its drums apart from itself loaded
-    // at once; the cut one does not, so only float rounding may part it from the latter.
+    // Loaded sample by sample, FluidSynth plays the 46 points after each sample: TimGM6mb has
+    // 32 zero ones, so its drums end on a click; the cut one has 46, so only float rounding
+    // may part it from the whole one loaded at once.
     Compare("game's settings: whole font -> cut font", full, delivered);
     differing += Compare("whole font loaded at once -> cut font", fullAtOnce, delivered) > 1e-6;
   }

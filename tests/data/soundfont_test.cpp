@@ -110,10 +110,11 @@ class SoundfontRender : public Soundfont, public testing::WithParamInterface<con
 };
 
 // The cut soundfont loaded as the game loads it, sample by sample when a preset is chosen,
-// against the whole TimGM6mb loaded at once. (TimGM6mb loaded sample by sample renders its
-// drums up to 0.031 away from itself loaded at once, in FluidSynth 2.3; the cut soundfont
-// renders the same either way, so the one loaded at once is the reference.) What is left is
-// float rounding, far below the step of 16-bit output (3e-5).
+// against the whole TimGM6mb loaded at once. Not against TimGM6mb loaded sample by sample:
+// FluidSynth then plays the 46 points after each sample as part of it, and TimGM6mb leaves
+// only 32 zero points between samples, so each of its drums (unlooped) ends on 14 points of
+// the next sample, a click up to 0.031 loud. The cut soundfont has all 46 zero points. What
+// is left is float rounding, far below the step of 16-bit output (3e-5).
 TEST_P(SoundfontRender, CutOneSoundsAsTheWholeOne) {
   const fs::path tune = Sounds / GetParam();
   const std::vector<float> cut = Render(Sounds / "tunes.sf2", true, tune);
