@@ -113,8 +113,9 @@ class SoundfontRender : public Soundfont, public testing::WithParamInterface<con
 // against the whole TimGM6mb loaded at once. Not against TimGM6mb loaded sample by sample:
 // FluidSynth then plays the 46 points after each sample as part of it, and TimGM6mb leaves
 // only 32 zero points between samples, so each of its drums (unlooped) ends on 14 points of
-// the next sample, a click up to 0.031 loud. The cut soundfont has all 46 zero points. What
-// is left is float rounding, far below the step of 16-bit output (3e-5).
+// the next sample, a click up to 0.031 loud. The cut soundfont has all 46 zero points: what
+// is left (1.5e-8) is those zeros played, far below the step of 16-bit output (3e-5). Loaded
+// at once, the two render exactly the same samples.
 TEST_P(SoundfontRender, CutOneSoundsAsTheWholeOne) {
   const fs::path tune = Sounds / GetParam();
   const std::vector<float> cut = Render(Sounds / "tunes.sf2", true, tune);
