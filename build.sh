@@ -12,11 +12,13 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libxcb1-dev libfontconfig-dev
-  libfluidsynth-dev timgm6mb-soundfont
+  libfluidsynth-dev
   fonts-liberation fonts-dejavu-core fonts-sjfonts
 )
+# The whole TimGM6mb: the delivered soundfont is checked against it, and the player's tests
+# play notes beyond the tunes' with FluidSynth's default soundfont.
 test_packages=(xvfb xdotool x11-utils xauth libx11-dev openbox clang libclang-rt-14-dev
-               desktop-file-utils appstream pulseaudio pulseaudio-utils)
+               desktop-file-utils appstream pulseaudio pulseaudio-utils timgm6mb-soundfont)
 package_packages=(build-essential debhelper dpkg-dev lintian)
 
 install_missing() {

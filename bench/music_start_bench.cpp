@@ -73,6 +73,7 @@ Times MeasureOnce(int argc, char** argv) {
   fs::current_path(folder);
   const fs::path wav = folder / "out.wav";
   zalmo::platform::FluidSynthOptions options;
+  options.Soundfont = folder / "Data/Sounds" / zalmo::platform::TunesSoundfont;  // the game's
   options.AudioDrivers = {"file"};
   options.Settings = {{"audio.file.name", wav.string()}, {"audio.file.type", "wav"}};
 

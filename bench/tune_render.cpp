@@ -1,7 +1,10 @@
-// Renders each delivered tune as fast as the synthesizer can, once with FluidSynth's own
-// settings and once with the game's lighter ones, and says how the sound differs: the loudness
-// (RMS) of each, the largest difference of one sample, and the loudness of the difference.
-// The game's settings must leave the tunes sounding the same.
+// Renders each delivered tune as fast as the synthesizer can and says how the sound differs
+// between two renders: the loudness (RMS), the largest difference of one sample, and the
+// loudness of the difference. Two changes of the game are weighed, each of which must leave
+// the tunes sounding the same: the game's 64 voices against FluidSynth's own 256 (with the
+// whole TimGM6mb), and the delivered soundfont cut to the tunes (Data/Sounds/tunes.sf2)
+// against the whole TimGM6mb, both with the game's settings. The whole one is rendered both
+// loaded as the game loads a soundfont (sample by sample) and loaded at once.
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -15,7 +18,7 @@
 
 namespace {
 
-constexpr const char* Soundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr const char* FullSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int Block = 64;
 constexpr double TailSeconds = 3;  // the last notes' release and the reverb
 
@@ -24,15 +27,16 @@ struct Render {
   int maxVoices = 0;
 };
 
-Render RenderTune(const std::filesystem::path& tune, int polyphony) {
+Render RenderTune(const std::filesystem::path& tune, const std::filesystem::path& soundfont,
+                  int polyphony, bool dynamicLoading = true) {
   fluid_settings_t* settings = new_fluid_settings();
-  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", dynamicLoading ? 1 : 0);
   fluid_settings_setnum(settings, "synth.gain", 0.5);
   if (polyphony > 0) fluid_settings_setint(settings, "synth.polyphony", polyphony);
   fluid_synth_t* synth = new_fluid_synth(settings);
   Render out;
-  if (fluid_synth_sfload(synth, Soundfont, 1) == FLUID_FAILED) {
-    std::fprintf(stderr, "tune_render: cannot load %s\n", Soundfont);
+  if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    std::fprintf(stderr, "tune_render: cannot load %s\n", soundfont.c_str());
   } else {
     fluid_player_t* player = new_fluid_player(synth);
     fluid_player_add(player, tune.c_str());
@@ -63,33 +67,46 @@ double Rms(const std::vector<float>& v) {
   return v.empty() ? 0 : std::sqrt(sum / double(v.size()));
 }
 
+// Prints how `after` differs from `before`; returns the largest difference of one sample.
+double Compare(const char* what, const Render& before, const Render& after) {
+  std::vector<float> difference(std::max(before.samples.size(), after.samples.size()), 0.f);
+  double largest = 0;
+  for (std::size_t i = 0; i < difference.size(); ++i) {
+    const float a = i < before.samples.size() ? before.samples[i] : 0.f;
+    const float b = i < after.samples.size() ? after.samples[i] : 0.f;
+    difference[i] = b - a;
+    largest = std::max(largest, double(std::fabs(difference[i])));
+  }
+  const double rmsBefore = Rms(before.samples), rmsDifference = Rms(difference);
+  std::printf("  %-44s RMS %.5f -> %.5f  largest sample difference %.3g  difference %s\n", what,
+              rmsBefore, Rms(after.samples), largest,
+              rmsDifference == 0
+                  ? "none: the same samples"
+                  : (std::to_string(20 * std::log10(rmsDifference / rmsBefore)) + " dB").c_str());
+  return largest;
+}
+
 }  // namespace
 
 int main() {
   const int game = zalmo::platform::FluidSynthOptions{}.Polyphony;
+  const std::filesystem::path sounds = std::filesystem::path(ZALMO_DATA) / "Sounds";
+  const std::filesystem::path cut = sounds / zalmo::platform::TunesSoundfont;
   int differing = 0;
   for (const char* name : {"music00.mid", "music01.mid", "music02.mid"}) {
-    const std::filesystem::path tune = std::filesystem::path(ZALMO_DATA) / "Sounds" / name;
-    const Render before = RenderTune(tune, 0);
-    const Render after = RenderTune(tune, game);
-    std::vector<float> difference(std::max(before.samples.size(), after.samples.size()), 0.f);
-    double largest = 0;
-    for (std::size_t i = 0; i < difference.size(); ++i) {
-      const float a = i < before.samples.size() ? before.samples[i] : 0.f;
-      const float b = i < after.samples.size() ? after.samples[i] : 0.f;
-      difference[i] = b - a;
-      largest = std::max(largest, double(std::fabs(difference[i])));
-    }
-    const double rmsBefore = Rms(before.samples), rmsDifference = Rms(difference);
-    std::printf(
-        "%s  %.1f s  voices at most %d (polyphony: FluidSynth's own, then %d)  RMS %.5f -> %.5f"
-        "  largest sample difference %.3g  difference %s\n",
-        name, double(before.samples.size()) / 2 / 44100, before.maxVoices, game, rmsBefore,
-        Rms(after.samples), largest,
-        rmsDifference == 0
-            ? "none: the same samples"
-            : (std::to_string(20 * std::log10(rmsDifference / rmsBefore)) + " dB").c_str());
-    differing += largest > 0;
+    const std::filesystem::path tune = sounds / name;
+    const Render own = RenderTune(tune, FullSoundfont, 0);
+    const Render full = RenderTune(tune, FullSoundfont, game);
+    const Render fullAtOnce = RenderTune(tune, FullSoundfont, game, false);
+    const Render delivered = RenderTune(tune, cut, game);
+    std::printf("%s  %.1f s  voices at most %d (FluidSynth's own polyphony), %d (cut, %d)\n", name,
+                double(own.samples.size()) / 2 / 44100, own.maxVoices, delivered.maxVoices, game);
+    differing += Compare("whole font: polyphony FluidSynth's -> game's", own, full) > 0;
+    // Loaded sample by sample, FluidSynth plays the 46 points after each sample: TimGM6mb has
+    // 32 zero ones, so its drums end on a click; the cut one has 46, so only float rounding
+    // may part it from the whole one loaded at once.
+    Compare("game's settings: whole font -> cut font", full, delivered);
+    differing += Compare("whole font loaded at once -> cut font", fullAtOnce, delivered) > 1e-6;
   }
   return differing == 0 ? 0 : 1;
 }

@@ -13,10 +13,6 @@ namespace zalmo::platform {
 
 namespace {
 
-// The small General MIDI soundfont of the timgm6mb-soundfont package: it loads in a blink,
-// where the default of some systems is a 148 MB one.
-constexpr const char* SmallSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
 // Loaded at the first use (a cheap check afterwards): only a game that plays music needs the
 // synthesizer.
 const FluidSynthLibrary& Fluid() { return LoadFluidSynth(); }
@@ -137,25 +133,20 @@ class FluidSynthPlayer final : public MusicPlayer {
 
   // FluidSynth loads no soundfont by itself; its setting names the system's default one.
   std::filesystem::path ChooseSoundfont(fluid_settings_t* settings) const {
+    std::filesystem::path soundfont = options_.Soundfont;
+    if (soundfont.empty()) {
+      char* name = nullptr;
+      if (Fluid().fluid_settings_dupstr(settings, "synth.default-soundfont", &name) == FLUID_OK &&
+          name) {
+        soundfont = name;
+        Fluid().fluid_free(name);
+      }
+      if (soundfont.empty()) throw MusicError("Не задан звуковой шрифт General MIDI");
+    }
     std::error_code error;
-    if (!options_.Soundfont.empty()) {
-      if (!std::filesystem::is_regular_file(options_.Soundfont, error))
-        throw MusicError("Звуковой шрифт " + Quoted(options_.Soundfont) + " не найден");
-      return options_.Soundfont;
-    }
-    if (std::filesystem::is_regular_file(SmallSoundfont, error)) return SmallSoundfont;
-    char* name = nullptr;
-    std::filesystem::path fallback;
-    if (Fluid().fluid_settings_dupstr(settings, "synth.default-soundfont", &name) == FLUID_OK &&
-        name) {
-      fallback = name;
-      Fluid().fluid_free(name);
-    }
-    if (fallback.empty() || !std::filesystem::is_regular_file(fallback, error))
-      throw MusicError("Не найден звуковой шрифт General MIDI: нет ни " + Quoted(SmallSoundfont) +
-                       (fallback.empty() ? std::string() : ", ни " + Quoted(fallback)) +
-                       " (пакет timgm6mb-soundfont)");
-    return fallback;
+    if (!std::filesystem::is_regular_file(soundfont, error))
+      throw MusicError("Звуковой шрифт " + Quoted(soundfont) + " не найден");
+    return soundfont;
   }
 
   // A machine without a sound device still plays the game: the tune then stays silent.
@@ -228,6 +219,10 @@ std::unique_ptr<MusicPlayer> MakeFluidSynthPlayer(const FluidSynthOptions& optio
   return std::make_unique<FluidSynthPlayer>(options);
 }
 
-std::unique_ptr<MusicPlayer> MakeFluidSynthPlayer() { return MakeFluidSynthPlayer({}); }
+std::unique_ptr<MusicPlayer> MakeGamePlayer(const std::filesystem::path& soundsFolder) {
+  FluidSynthOptions options;
+  options.Soundfont = soundsFolder / TunesSoundfont;
+  return MakeFluidSynthPlayer(options);
+}
 
 }  // namespace zalmo::platform

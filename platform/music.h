@@ -25,12 +25,17 @@ class MusicPlayer {
   virtual void Play(const std::filesystem::path& midiFile) = 0;
 };
 
-// The real player, on FluidSynth with the system's General MIDI soundfont.
-std::unique_ptr<MusicPlayer> MakeFluidSynthPlayer();
+// The soundfont delivered beside the tunes: the instruments of TimGM6mb they play, cut to
+// their notes (tools/soundfont), so that the synthesizer loads little.
+inline constexpr const char* TunesSoundfont = "tunes.sf2";
 
-// What the FluidSynth player uses; the defaults are what the game takes.
+// The game's player: FluidSynth with the game's options and the soundfont TunesSoundfont in
+// the tunes' folder.
+std::unique_ptr<MusicPlayer> MakeGamePlayer(const std::filesystem::path& soundsFolder);
+
+// What the FluidSynth player uses; the defaults but the soundfont are what the game takes.
 struct FluidSynthOptions {
-  // Empty: the small TimGM6mb when it is installed, else FluidSynth's default soundfont.
+  // Empty: FluidSynth's default soundfont (on Debian the system's General MIDI one).
   std::filesystem::path Soundfont;
   // Tried in order; when none opens a sound device the tune plays silently.
   std::vector<std::string> AudioDrivers = {"pulseaudio", "alsa"};

@@ -43,7 +43,9 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
     : paths_(std::move(paths)),
       boxes_(boxes),
       dialogs_(dialogs),
-      makePlayer_(std::move(makePlayer)) {
+      makePlayer_(makePlayer ? std::move(makePlayer) : [sounds = paths_.Sounds] {
+        return platform::MakeGamePlayer(sounds);
+      }) {
   setWindowTitle(QString::fromLatin1(AppTitle));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   QPalette palette = this->palette();

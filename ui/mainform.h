@@ -37,9 +37,9 @@ class TMain : public QWidget, public SideWindowHost {
   // Builds the window and runs FormCreate; a failed start-up step has been reported when
   // this returns. Every data file is found through `paths`; every box and file dialog goes
   // through `boxes` and `dialogs`; the factory makes the background music player, only when
-  // music is on.
+  // music is on. Without one, the game's own player on the soundfont in paths.Sounds.
   TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialogs,
-        PlayerFactory makePlayer = [] { return platform::MakeFluidSynthPlayer(); });
+        PlayerFactory makePlayer = {});
   ~TMain() override;
 
   // The 800 x 600 layout; the names are the designer's.

@@ -149,10 +149,22 @@ TEST_F(MusicTest, PlaysWithoutASoundDevice) {
   auto player = MakeFluidSynthPlayer(Silent());
   EXPECT_NO_THROW(player->Play(tune));
   EXPECT_NO_THROW(player->Play(tune));
-  // The game's own choice of drivers: whether or not this machine has a sound card, no error.
-  // The tune has no audible note, so a machine with speakers stays quiet too.
-  auto systemPlayer = MakeFluidSynthPlayer();
-  EXPECT_NO_THROW(systemPlayer->Play(quiet));
+  // The game's own player, its drivers and the delivered soundfont: whether or not this machine
+  // has a sound card, no error. The tune has no audible note, so speakers stay quiet too.
+  auto gamePlayer = MakeGamePlayer(fs::path(ZALMO_SOURCE_DIR) / "Data" / "Sounds");
+  EXPECT_NO_THROW(gamePlayer->Play(quiet));
+}
+
+// A game whose delivered soundfont is gone says so at its first tune, naming the file.
+TEST_F(MusicTest, TheGamePlayerNeedsTheDeliveredSoundfont) {
+  auto player = MakeGamePlayer(dir_);
+  try {
+    player->Play(Write("tune.mid", Header(0, 1) + Track(1, 100)));
+    ADD_FAILURE() << "no error";
+  } catch (const MusicError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Звуковой шрифт «" + (dir_ / "tunes.sf2").string() + "» не найден");
+  }
 }
 
 // A game with music off, or whose tune is refused before it plays, never maps the synthesizer

@@ -227,15 +227,17 @@ TEST_F(MusicStartTest, MusicOffLoadsNoSynthesizer) {
   EXPECT_FALSE(platform::FluidSynthLoaded());  // ctest runs each test in a process of its own
 }
 
-// The delivered tunes on the real synthesizer: started, and stopped by a window that is
-// destroyed at once, while the synthesizer may still be loading.
+// The delivered tunes and soundfont on the real synthesizer: started, and stopped by a window
+// that is destroyed at once, while the synthesizer may still be loading.
 TEST_F(MusicStartTest, RealSynthesizerStartsAndStopsWithTheWindow) {
-  for (const char* tune : {"music00.mid", "music01.mid", "music02.mid"}) {
-    std::filesystem::copy_file(std::filesystem::path(ZALMO_SOURCE_DIR) / "Data/Sounds" / tune,
-                               folder.Path() / "Data/Sounds" / tune,
-                               std::filesystem::copy_options::overwrite_existing);
+  const std::filesystem::path sounds = folder.Path() / "Data/Sounds";
+  for (const char* file : {"music00.mid", "music01.mid", "music02.mid", "tunes.sf2"}) {
+    std::filesystem::copy_file(std::filesystem::path(ZALMO_SOURCE_DIR) / "Data/Sounds" / file,
+                               sounds / file, std::filesystem::copy_options::overwrite_existing);
   }
-  TMain& main = StartWith([] { return platform::MakeFluidSynthPlayer(Silent()); });
+  platform::FluidSynthOptions options = Silent();
+  options.Soundfont = sounds / platform::TunesSoundfont;
+  TMain& main = StartWith([&options] { return platform::MakeFluidSynthPlayer(options); });
   EXPECT_TRUE(main.WaitForMusic());
   DeliverPosted();
   EXPECT_TRUE(boxes.Boxes.empty());
@@ -243,11 +245,30 @@ TEST_F(MusicStartTest, RealSynthesizerStartsAndStopsWithTheWindow) {
   window.reset();
 
   for (int start = 0; start < 5; ++start) {
-    StartWith([] { return platform::MakeFluidSynthPlayer(Silent()); });
+    StartWith([&options] { return platform::MakeFluidSynthPlayer(options); });
     window.reset();
   }
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+// The game's own player (no factory given) without its soundfont: reported like any failure
+// of the music, naming the file, and the game goes on.
+TEST_F(MusicStartTest, MissingSoundfontIsReportedAndTheGamePlays) {
+  for (const char* tune : {"music00.mid", "music01.mid", "music02.mid"})
+    std::filesystem::copy_file(std::filesystem::path(ZALMO_SOURCE_DIR) / "Data/Sounds" / tune,
+                               folder.Path() / "Data/Sounds" / tune,
+                               std::filesystem::copy_options::overwrite_existing);
+  TMain& main = StartWith({});
+  EXPECT_FALSE(main.WaitForMusic());
+  DeliverPosted();
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  const std::string soundfont = (folder.Path() / "Data/Sounds/tunes.sf2").string();
+  EXPECT_TRUE(boxes.Boxes[0].Text.startsWith(
+      QString::fromStdString("Звуковой шрифт «" + soundfont + "» не найден")))
+      << boxes.Boxes[0].Text.toStdString();
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_TRUE(main.Timer1->Enabled());
 }
 
 // A tune file that is not there: reported from the starting thread like any other failure.
