@@ -3,14 +3,25 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace zalmo::render {
 
 std::vector<Run> RunsOf(std::vector<Point> pixels) {
-  std::sort(pixels.begin(), pixels.end(), [](const Point& a, const Point& b) {
-    return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
-  });
+  // Sorted as one number each, row above column: several times faster than comparing pairs,
+  // and the grid's ten thousand pixels are sorted at every start.
+  std::vector<std::uint64_t> keys;
+  keys.reserve(pixels.size());
+  for (const Point& p : pixels) {
+    keys.push_back(std::uint64_t{static_cast<std::uint32_t>(p.Y) ^ 0x80000000u} << 32 |
+                   (static_cast<std::uint32_t>(p.X) ^ 0x80000000u));
+  }
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    pixels[i] = {static_cast<int>(static_cast<std::uint32_t>(keys[i]) ^ 0x80000000u),
+                 static_cast<int>(static_cast<std::uint32_t>(keys[i] >> 32) ^ 0x80000000u)};
+  }
   std::vector<Run> runs;
   for (const Point& p : pixels) {
     if (!runs.empty() && runs.back().y == p.Y && p.X <= runs.back().x1) {
