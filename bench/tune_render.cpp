@@ -15,49 +15,20 @@
 #include <vector>
 
 #include "platform/music.h"
+#include "tests/support/tune_render.h"
 
 namespace {
 
 constexpr const char* FullSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-constexpr int Block = 64;
 constexpr double TailSeconds = 3;  // the last notes' release and the reverb
 
-struct Render {
-  std::vector<float> samples;  // left and right interleaved
-  int maxVoices = 0;
-};
+using zalmo::test::RenderedTune;
 
-Render RenderTune(const std::filesystem::path& tune, const std::filesystem::path& soundfont,
-                  int polyphony, bool dynamicLoading = true) {
-  fluid_settings_t* settings = new_fluid_settings();
-  fluid_settings_setint(settings, "synth.dynamic-sample-loading", dynamicLoading ? 1 : 0);
-  fluid_settings_setnum(settings, "synth.gain", 0.5);
-  if (polyphony > 0) fluid_settings_setint(settings, "synth.polyphony", polyphony);
-  fluid_synth_t* synth = new_fluid_synth(settings);
-  Render out;
-  if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
-    std::fprintf(stderr, "tune_render: cannot load %s\n", soundfont.c_str());
-  } else {
-    fluid_player_t* player = new_fluid_player(synth);
-    fluid_player_add(player, tune.c_str());
-    fluid_player_play(player);
-    double rate = 44100;
-    fluid_settings_getnum(settings, "synth.sample-rate", &rate);
-    long tail = std::lround(TailSeconds * rate);
-    float left[Block], right[Block];
-    while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING || tail > 0) {
-      if (fluid_player_get_status(player) != FLUID_PLAYER_PLAYING) tail -= Block;
-      fluid_synth_write_float(synth, Block, left, 0, 1, right, 0, 1);
-      out.maxVoices = std::max(out.maxVoices, fluid_synth_get_active_voice_count(synth));
-      for (int i = 0; i < Block; ++i) {
-        out.samples.push_back(left[i]);
-        out.samples.push_back(right[i]);
-      }
-    }
-    delete_fluid_player(player);
-  }
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
+RenderedTune RenderTune(const std::filesystem::path& tune, const std::filesystem::path& soundfont,
+                        int polyphony, bool dynamicLoading = true) {
+  RenderedTune out =
+      zalmo::test::RenderTune(tune, soundfont, polyphony, dynamicLoading, TailSeconds);
+  if (!out.Loaded) std::fprintf(stderr, "tune_render: cannot load %s\n", soundfont.c_str());
   return out;
 }
 
@@ -68,18 +39,18 @@ double Rms(const std::vector<float>& v) {
 }
 
 // Prints how `after` differs from `before`; returns the largest difference of one sample.
-double Compare(const char* what, const Render& before, const Render& after) {
-  std::vector<float> difference(std::max(before.samples.size(), after.samples.size()), 0.f);
+double Compare(const char* what, const RenderedTune& before, const RenderedTune& after) {
+  std::vector<float> difference(std::max(before.Samples.size(), after.Samples.size()), 0.f);
   double largest = 0;
   for (std::size_t i = 0; i < difference.size(); ++i) {
-    const float a = i < before.samples.size() ? before.samples[i] : 0.f;
-    const float b = i < after.samples.size() ? after.samples[i] : 0.f;
+    const float a = i < before.Samples.size() ? before.Samples[i] : 0.f;
+    const float b = i < after.Samples.size() ? after.Samples[i] : 0.f;
     difference[i] = b - a;
     largest = std::max(largest, double(std::fabs(difference[i])));
   }
-  const double rmsBefore = Rms(before.samples), rmsDifference = Rms(difference);
+  const double rmsBefore = Rms(before.Samples), rmsDifference = Rms(difference);
   std::printf("  %-44s RMS %.5f -> %.5f  largest sample difference %.3g  difference %s\n", what,
-              rmsBefore, Rms(after.samples), largest,
+              rmsBefore, Rms(after.Samples), largest,
               rmsDifference == 0
                   ? "none: the same samples"
                   : (std::to_string(20 * std::log10(rmsDifference / rmsBefore)) + " dB").c_str());
@@ -95,12 +66,12 @@ int main() {
   int differing = 0;
   for (const char* name : {"music00.mid", "music01.mid", "music02.mid"}) {
     const std::filesystem::path tune = sounds / name;
-    const Render own = RenderTune(tune, FullSoundfont, 0);
-    const Render full = RenderTune(tune, FullSoundfont, game);
-    const Render fullAtOnce = RenderTune(tune, FullSoundfont, game, false);
-    const Render delivered = RenderTune(tune, cut, game);
+    const RenderedTune own = RenderTune(tune, FullSoundfont, 0);
+    const RenderedTune full = RenderTune(tune, FullSoundfont, game);
+    const RenderedTune fullAtOnce = RenderTune(tune, FullSoundfont, game, false);
+    const RenderedTune delivered = RenderTune(tune, cut, game);
     std::printf("%s  %.1f s  voices at most %d (FluidSynth's own polyphony), %d (cut, %d)\n", name,
-                double(own.samples.size()) / 2 / 44100, own.maxVoices, delivered.maxVoices, game);
+                double(own.Samples.size()) / 2 / 44100, own.MaxVoices, delivered.MaxVoices, game);
     differing += Compare("whole font: polyphony FluidSynth's -> game's", own, full) > 0;
     // Loaded sample by sample, FluidSynth plays the 46 points after each sample: TimGM6mb has
     // 32 zero ones, so its drums end on a click; the cut one has 46, so only float rounding

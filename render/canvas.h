@@ -14,7 +14,7 @@
 namespace zalmo::render {
 
 // A drawing in one colour kept as the pixels it sets, row runs in any order: for a picture
-// that is mostly background, such as the well's grid (a few thousand pixels, where its bitmap
+// that is mostly background, such as the well's grid (ten thousand pixels, where its bitmap
 // holds 152,500).
 struct Stencil {
   BgrColor Color = 0;

@@ -28,7 +28,7 @@ inline constexpr int IsoStepDown = 23;
 std::vector<std::pair<Point, Point>> SetkaLines();
 
 // The frame grid, drawn once: the lines' pixels inside its 305 x 500 area, on black. Kept as
-// a stencil, it costs the program a few kilobytes where its bitmap took 600.
+// a stencil, it costs the program 92 KB where its bitmap took 600.
 Stencil PaintSetka();
 
 // One cube with its reference point at (x, y) in colour scheme 1..5; another index leaves

@@ -135,11 +135,9 @@ void TMain::ShowOnScreen() {
 
 bool TMain::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) Guarded(boxes_, [this] { FormActivate(); });
-  // Queued: it runs once this picture has gone to the screen.
-  if (event->type() == QEvent::Paint && !tune_.empty() && !musicAsked_) {
-    musicAsked_ = true;
+  // Queued: it runs once this picture has gone to the screen (a second one starts nothing).
+  if (event->type() == QEvent::Paint && !tune_.empty())
     QMetaObject::invokeMethod(this, [this] { StartMusic(); }, Qt::QueuedConnection);
-  }
   return QWidget::event(event);
 }
 

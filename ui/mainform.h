@@ -157,13 +157,12 @@ class TMain : public QWidget, public SideWindowHost {
   MessageBoxes& boxes_;
   FileDialogs& dialogs_;
   PlayerFactory makePlayer_;
-  // Reports a tune that could not be started; the game goes on without it.
   void StartMusic();
+  // Reports a tune that could not be started; the game goes on without it.
   void MusicFailed(const QString& text);
 
   std::unique_ptr<platform::BackgroundMusic> MediaPlayer1;  // made only with music on
   std::filesystem::path tune_;  // chosen at start-up, until the music starts
-  bool musicAsked_ = false;     // its start is queued
   std::optional<LayoutPresentation> presentation_;
   SideWindows sides_{*this};
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tune_render.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,34 +74,7 @@ TEST_F(Soundfont, DeliveredOneIsTheGeneratorsOutput) {
   fs::remove(fresh);
 }
 
-// --- Rendering: the tune through FluidSynth's own player, as fast as it renders.
-
-std::vector<float> Render(const fs::path& soundfont, bool dynamicLoading, const fs::path& tune) {
-  fluid_settings_t* settings = new_fluid_settings();
-  // The game's settings (platform/music.cpp).
-  fluid_settings_setint(settings, "synth.dynamic-sample-loading", dynamicLoading);
-  fluid_settings_setint(settings, "synth.polyphony", 64);
-  fluid_settings_setnum(settings, "synth.gain", 0.5);
-  fluid_synth_t* synth = new_fluid_synth(settings);
-  std::vector<float> out;
-  if (fluid_synth_sfload(synth, soundfont.c_str(), 1) != FLUID_FAILED) {
-    fluid_player_t* player = new_fluid_player(synth);
-    fluid_player_add(player, tune.c_str());
-    fluid_player_play(player);
-    constexpr int Block = 64;
-    long tail = 2 * 44100;  // the last notes' release
-    float left[Block], right[Block];
-    while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING || tail > 0) {
-      if (fluid_player_get_status(player) != FLUID_PLAYER_PLAYING) tail -= Block;
-      fluid_synth_write_float(synth, Block, left, 0, 1, right, 0, 1);
-      for (int i = 0; i < Block; ++i) out.insert(out.end(), {left[i], right[i]});
-    }
-    delete_fluid_player(player);
-  }
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
-  return out;
-}
+// --- Rendering: the tune through FluidSynth's own player, with the game's settings.
 
 class SoundfontRender : public Soundfont, public testing::WithParamInterface<const char*> {
  protected:
@@ -118,8 +93,12 @@ class SoundfontRender : public Soundfont, public testing::WithParamInterface<con
 // at once, the two render exactly the same samples.
 TEST_P(SoundfontRender, CutOneSoundsAsTheWholeOne) {
   const fs::path tune = Sounds / GetParam();
-  const std::vector<float> cut = Render(Sounds / "tunes.sf2", true, tune);
-  const std::vector<float> whole = Render(FullSoundfont, false, tune);
+  constexpr int GamePolyphony = 64;  // platform/music.h
+  constexpr double Tail = 2;
+  const std::vector<float> cut =
+      zalmo::test::RenderTune(tune, Sounds / "tunes.sf2", GamePolyphony, true, Tail).Samples;
+  const std::vector<float> whole =
+      zalmo::test::RenderTune(tune, FullSoundfont, GamePolyphony, false, Tail).Samples;
   ASSERT_EQ(cut.size(), whole.size());
   ASSERT_GT(cut.size(), 2u * 44100 * 30) << "a tune of half a minute at least";
   double largest = 0, loudest = 0;
@@ -152,7 +131,6 @@ TEST_F(Soundfont, BrokenInputsAreRefusedNamingTheFile) {
   fs::create_directories(dir);
   const std::string full = ReadAll(FullSoundfont);
   const std::string tune = ReadAll(Sounds / Tunes[0]);
-  // The preset list of the whole file, to point one of its bag indices past the end.
   // Every record of one list of the whole file with a field set to `value`.
   const auto withField = [&full](const char* list, std::size_t size, std::size_t offset,
                                  std::uint32_t value, std::size_t bytes) {

@@ -286,12 +286,11 @@ int main(int argc, char** argv) {
     const long long heapEnd = HeapInUse();
     const Counts& end = soak.counts();
 
-    if (status != 0) {
-      // a saved game did not read back: said above
-    } else if (residentAtBaseline < 0 || residentBase < 0 || residentEnd < 0) {
+    // A saved game that did not read back has been said already.
+    if (status == 0 && (residentAtBaseline < 0 || residentBase < 0 || residentEnd < 0)) {
       std::fprintf(stderr, "cannot read the resident size from /proc/self/statm\n");
       status = 2;
-    } else {
+    } else if (status == 0) {
       const bool heapGrew = heapEnd != heapBase;
       const bool residentGrew = residentEnd > residentBase + ResidentSlackKiB;
       if (heapGrew || residentGrew) {

@@ -304,15 +304,20 @@ ZoneInfo Zone(const Level& level, std::uint32_t bag) {
   return zone;
 }
 
+// A zone's record: where its generators and modulators begin in the lists as they stand.
+void AddBag(Records& bags, const Records& gens, const Records& mods) {
+  const std::uint8_t bag[4] = {std::uint8_t(gens.Count()), std::uint8_t(gens.Count() >> 8),
+                               std::uint8_t(mods.Count()), std::uint8_t(mods.Count() >> 8)};
+  bags.Add(bag);
+}
+
 // Copies the kept zones of one header into the output lists; `rename` maps the target
 // generator's value (instrument or sample index) to its new one.
 template <typename Rename>
 void CopyZones(const Level& in, const std::vector<std::uint32_t>& bags, Records& bagsOut,
                Records& modsOut, Records& gensOut, Rename rename) {
   for (std::uint32_t b : bags) {
-    std::uint8_t bag[4] = {std::uint8_t(gensOut.Count()), std::uint8_t(gensOut.Count() >> 8),
-                           std::uint8_t(modsOut.Count()), std::uint8_t(modsOut.Count() >> 8)};
-    bagsOut.Add(bag);
+    AddBag(bagsOut, gensOut, modsOut);
     const ZoneInfo zone = Zone(in, b);
     for (std::uint32_t g = zone.GenBegin; g < zone.GenEnd; ++g) gensOut.Add(in.Gens.At(g));
     if (zone.HasTarget) gensOut.Set(gensOut.Count() - 1, 2, 2, rename(zone.Target));
@@ -327,12 +332,6 @@ void Terminate(Records& list, const char* name, std::size_t bagOffset, std::size
   std::copy(name, name + std::char_traits<char>::length(name), record.begin());
   list.Add(record.data());
   if (bagOffset) list.Set(list.Count() - 1, bagOffset, 2, std::uint32_t(bags));
-}
-
-void TerminateBags(Records& bags, const Records& gens, const Records& mods) {
-  const std::uint8_t bag[4] = {std::uint8_t(gens.Count()), std::uint8_t(gens.Count() >> 8),
-                               std::uint8_t(mods.Count()), std::uint8_t(mods.Count() >> 8)};
-  bags.Add(bag);
 }
 
 SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
@@ -447,7 +446,7 @@ SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
               [&](std::uint32_t s) { return newSample.at(s); });
   }
   Terminate(O[Inst], "EOI", 20, O[Ibag].Count());
-  TerminateBags(O[Ibag], O[Igen], O[Imod]);
+  AddBag(O[Ibag], O[Igen], O[Imod]);  // the list's end
   for (const auto& [p, notes] : presetNotes) {
     O[Phdr].Add(L[Phdr].At(p));
     O[Phdr].Set(O[Phdr].Count() - 1, 24, 2, std::uint32_t(O[Pbag].Count()));
@@ -455,7 +454,7 @@ SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
               [&](std::uint32_t i) { return newInstrument.at(i); });
   }
   Terminate(O[Phdr], "EOP", 24, O[Pbag].Count());
-  TerminateBags(O[Pbag], O[Pgen], O[Pmod]);
+  AddBag(O[Pbag], O[Pgen], O[Pmod]);
   for (List list : {Pmod, Pgen, Imod, Igen}) Terminate(O[list], "", 0, 0);
   return out;
 }
