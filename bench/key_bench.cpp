@@ -2,13 +2,13 @@
 // offscreen platform, layers 2 to 12 full (704 cubes) and a flat 2 x 2 piece in layer 1 that
 // the arrow keys walk round a square, so that every press moves it and changes the picture.
 // Each press is sent to the main window as X11 would deliver it (key, scan code and key sym);
-// the time runs from sending it until the call returns, when the well view holds the new
-// picture (checked after each press, outside the time). A second figure adds the repaint of
-// the window that the press asked for. Percentiles are taken over every press of a repetition.
+// the time runs from sending it until the repaint it asked for is done, when the window's own
+// pixels hold the new picture (the well view draws straight into them; checked after each
+// press, outside the time). Percentiles are taken over every press of a repetition.
 // Wall-clock percentiles show a busy machine's preemptions as much as our code: the thread's
 // CPU time per press is given beside them.
-// Side by side, the floor: the same well drawn by the project's drawing and copied into an
-// image as the well view does, without a key or a window.
+// Side by side, the floor: the same well drawn by the project's drawing into a bitmap of the
+// view's size, without a key or a window.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -17,8 +17,8 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScreen>
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "game/game.h"
@@ -95,45 +95,42 @@ void ReportLatencies(benchmark::State& state, const char* name, const std::vecto
   state.counters[std::string("max_") + name] = *std::max_element(us.begin(), us.end());
 }
 
+// What the main window's own pixels show.
+QImage WindowPicture() { return Window->screen()->grabWindow(Window->winId()).toImage(); }
+
 void BM_KeyToPicture(benchmark::State& state) {
   SetUpWell();
-  std::vector<double> held, painted, heldCpu;
-  held.reserve(Presses);
-  painted.reserve(Presses);
-  heldCpu.reserve(Presses);
+  std::vector<double> us, cpuUs;
+  us.reserve(Presses);
+  cpuUs.reserve(Presses);
   QElapsedTimer clock;
-  QImage before;
   std::size_t n = 0;
   for (auto _ : state) {
     const KeyPress& k = Walk[n++ % std::size(Walk)];
     QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, k.scanCode, k.keySym, 0);
     QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, k.scanCode, k.keySym, 0);
-    before = Window->OutPole->Image();  // a copy of its own, taken before the clock starts
+    const QImage before = WindowPicture();  // taken before the clock starts
     const qint64 cpu = CpuNow();
     clock.start();
     QCoreApplication::sendEvent(Window, &press);
-    const qint64 heldAt = clock.nsecsElapsed();
-    const qint64 heldCpuNs = CpuNow() - cpu;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // the repaint
     const qint64 paintedAt = clock.nsecsElapsed();
+    const qint64 cpuNs = CpuNow() - cpu;
     QCoreApplication::sendEvent(Window, &release);
-    const bool changed = Window->OutPole->Image() != before;
-    if (!changed) {
+    if (WindowPicture() == before) {
       state.SkipWithError("a key press left the picture as it was");
       break;
     }
-    state.SetIterationTime(static_cast<double>(heldAt) / 1e9);
-    held.push_back(static_cast<double>(heldAt) / 1e3);
-    painted.push_back(static_cast<double>(paintedAt) / 1e3);
-    heldCpu.push_back(static_cast<double>(heldCpuNs) / 1e3);
+    state.SetIterationTime(static_cast<double>(paintedAt) / 1e9);
+    us.push_back(static_cast<double>(paintedAt) / 1e3);
+    cpuUs.push_back(static_cast<double>(cpuNs) / 1e3);
   }
-  if (held.empty()) return;
-  ReportLatencies(state, "us", held);
-  ReportLatencies(state, "cpu_us", heldCpu);
-  ReportLatencies(state, "painted_us", painted);
+  if (us.empty()) return;
+  ReportLatencies(state, "us", us);
+  ReportLatencies(state, "cpu_us", cpuUs);
 }
 
-// The floor: DrawWell of the same picture and a copy into an image of the view's size.
+// The floor: DrawWell of the same picture into a bitmap of the view's size.
 void BM_RedrawFloor(benchmark::State& state) {
   TPole pole = FullWell();
   for (int x = 4; x <= 5; ++x)
@@ -141,7 +138,6 @@ void BM_RedrawFloor(benchmark::State& state) {
   const render::Stencil setka = render::PaintSetka();
   render::Bitmap back(render::PoleBitmapWidth, render::PoleBitmapHeight);
   render::Canvas canvas(back);
-  QImage image(render::PoleBitmapWidth, render::PoleBitmapHeight, QImage::Format_RGB32);
   std::vector<double> us, cpuUs;
   us.reserve(Presses);
   cpuUs.reserve(Presses);
@@ -150,11 +146,9 @@ void BM_RedrawFloor(benchmark::State& state) {
     const qint64 cpu = CpuNow();
     clock.start();
     render::DrawWell(canvas, setka, pole);
-    std::memcpy(image.bits(), back.Pixels().data(),
-                back.Pixels().size() * sizeof(back.Pixels()[0]));
     const qint64 t = clock.nsecsElapsed();
     cpuUs.push_back(static_cast<double>(CpuNow() - cpu) / 1e3);
-    benchmark::DoNotOptimize(image.constBits());
+    benchmark::DoNotOptimize(back.Pixels().data());
     state.SetIterationTime(static_cast<double>(t) / 1e9);
     us.push_back(static_cast<double>(t) / 1e3);
   }
@@ -183,8 +177,6 @@ int main(int argc, char** argv) {
   reporter.Add({"key to picture, p50 (us)", "BM_KeyToPicture", "", "p50_us", "-", nullptr});
   reporter.Add({"key to picture, CPU time p99 (us)", "BM_KeyToPicture", "", "p99_cpu_us", "< 1000",
                 [](double us) { return us < 1000; }});
-  reporter.Add(
-      {"key to painted window, p99 (us)", "BM_KeyToPicture", "", "p99_painted_us", "-", nullptr});
   reporter.Add({"redraw floor, p99 (us)", "BM_RedrawFloor", "", "p99_us", "-", nullptr});
   reporter.Add(
       {"redraw floor, CPU time p99 (us)", "BM_RedrawFloor", "", "p99_cpu_us", "-", nullptr});

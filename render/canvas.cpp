@@ -23,7 +23,7 @@ namespace {
 
 // Writes a cached shape's runs with the shape's first vertex at `origin`; returns the pixels
 // written.
-std::uint64_t DrawRuns(Bitmap& bitmap, Point origin, const CachedShape& shape,
+std::uint64_t DrawRuns(const PixelRows& bitmap, Point origin, const CachedShape& shape,
                        const RunList& list, Pixel color) {
   const int w = bitmap.Width();
   const int h = bitmap.Height();
@@ -33,7 +33,7 @@ std::uint64_t DrawRuns(Bitmap& bitmap, Point origin, const CachedShape& shape,
     // Wholly inside, the common case: no clipping, and the count known in advance.
     Pixel* const base = bitmap.Row(origin.Y) + origin.X;
     for (const Run& run : list.runs) {
-      FillPixels(base + static_cast<std::ptrdiff_t>(run.y) * w + run.x0, run.x1 - run.x0, color);
+      FillPixels(base + run.y * bitmap.Stride() + run.x0, run.x1 - run.x0, color);
     }
     return list.pixels;
   }
@@ -53,7 +53,8 @@ std::uint64_t DrawRuns(Bitmap& bitmap, Point origin, const CachedShape& shape,
 
 }  // namespace
 
-Canvas::Canvas(Bitmap& target) : bitmap_(&target), scratch_(std::make_unique<Scratch>()) {}
+Canvas::Canvas(Bitmap& target) : Canvas(target.Rows()) {}
+Canvas::Canvas(PixelRows target) : target_(target), scratch_(std::make_unique<Scratch>()) {}
 Canvas::Canvas(Canvas&&) noexcept = default;
 Canvas& Canvas::operator=(Canvas&&) noexcept = default;
 Canvas::~Canvas() = default;
@@ -65,32 +66,33 @@ void Canvas::SetPenColor(BgrColor color) { pen_ = ToPixel(color); }
 void Canvas::FillRect(int left, int top, int right, int bottom) {
   left = std::max(left, 0);
   top = std::max(top, 0);
-  right = std::min(right, bitmap_->Width());
-  bottom = std::min(bottom, bitmap_->Height());
+  right = std::min(right, target_.Width());
+  bottom = std::min(bottom, target_.Height());
   if (left >= right || top >= bottom) return;
-  for (int y = top; y < bottom; ++y) FillPixels(bitmap_->Row(y) + left, right - left, brush_);
+  for (int y = top; y < bottom; ++y) FillPixels(target_.Row(y) + left, right - left, brush_);
   writes_ += static_cast<std::uint64_t>(right - left) * static_cast<std::uint64_t>(bottom - top);
 }
 
 void Canvas::Draw(int x, int y, const Stencil& stencil) {
   const Pixel colour = ToPixel(stencil.Color);
-  const std::int64_t width = bitmap_->Width();
-  const std::int64_t height = bitmap_->Height();
+  const std::int64_t width = target_.Width();
+  const std::int64_t height = target_.Height();
   for (const Run& run : stencil.Runs) {
     const std::int64_t row = std::int64_t{y} + run.y;
     if (row < 0 || row >= height) continue;
     const std::int64_t left = std::max<std::int64_t>(std::int64_t{x} + run.x0, 0);
     const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + run.x1, width);
     if (left >= right) continue;
-    std::fill(bitmap_->Row(static_cast<int>(row)) + left, bitmap_->Row(static_cast<int>(row)) + right,
+    std::fill(target_.Row(static_cast<int>(row)) + left, target_.Row(static_cast<int>(row)) + right,
               colour);
     writes_ += static_cast<std::uint64_t>(right - left);
   }
 }
 
 void Canvas::Draw(int x, int y, const Bitmap& source) {
-  if (source.Empty() || bitmap_->Empty()) return;
-  if (&source == bitmap_) {
+  if (source.Empty() || target_.Empty()) return;
+  const Pixel* sourceEnd = source.Row(source.Height() - 1) + source.Width();
+  if (source.Row(0) < target_.End() && target_.Row(0) < sourceEnd) {
     const Bitmap copy = source;  // rows would overlap while copying onto themselves
     Draw(x, y, copy);
     return;
@@ -98,14 +100,14 @@ void Canvas::Draw(int x, int y, const Bitmap& source) {
   const std::int64_t left = std::max<std::int64_t>(x, 0);
   const std::int64_t top = std::max<std::int64_t>(y, 0);
   const std::int64_t right =
-      std::min<std::int64_t>(std::int64_t{x} + source.Width(), bitmap_->Width());
+      std::min<std::int64_t>(std::int64_t{x} + source.Width(), target_.Width());
   const std::int64_t bottom =
-      std::min<std::int64_t>(std::int64_t{y} + source.Height(), bitmap_->Height());
+      std::min<std::int64_t>(std::int64_t{y} + source.Height(), target_.Height());
   if (left >= right || top >= bottom) return;
   const auto count = static_cast<std::size_t>(right - left);
   for (std::int64_t row = top; row < bottom; ++row) {
     const Pixel* from = source.Row(static_cast<int>(row - y)) + (left - x);
-    std::memcpy(bitmap_->Row(static_cast<int>(row)) + left, from, count * sizeof(Pixel));
+    std::memcpy(target_.Row(static_cast<int>(row)) + left, from, count * sizeof(Pixel));
   }
   writes_ += count * static_cast<std::uint64_t>(bottom - top);
 }
@@ -120,28 +122,28 @@ void Canvas::LineTo(int x, int y) {
 void Canvas::Line(Point from, Point to) {
   std::vector<Point>& pixels = scratch_->pixels;
   pixels.clear();
-  TraceLine(from, to, bitmap_->Width(), bitmap_->Height(), pixels);
-  for (const Point& p : pixels) bitmap_->Row(p.Y)[p.X] = pen_;
+  TraceLine(from, to, target_.Width(), target_.Height(), pixels);
+  for (const Point& p : pixels) target_.Row(p.Y)[p.X] = pen_;
   writes_ += pixels.size();
 }
 
 void Canvas::Polygon(std::span<const Point> points) {
   const std::size_t n = points.size();
-  if (n == 0 || bitmap_->Empty()) return;
+  if (n == 0 || target_.Empty()) return;
   if (const CachedShape* shape = cacheOn_ ? scratch_->shapes.Find(points) : nullptr) {
     if (pen_ == brush_) {
-      writes_ += DrawRuns(*bitmap_, points[0], *shape, shape->both, pen_);
+      writes_ += DrawRuns(target_, points[0], *shape, shape->both, pen_);
     } else {
-      writes_ += DrawRuns(*bitmap_, points[0], *shape, shape->fillOnly, brush_);
-      writes_ += DrawRuns(*bitmap_, points[0], *shape, shape->outline, pen_);
+      writes_ += DrawRuns(target_, points[0], *shape, shape->fillOnly, brush_);
+      writes_ += DrawRuns(target_, points[0], *shape, shape->outline, pen_);
     }
     return;
   }
   std::vector<Run>& runs = scratch_->runs;
   runs.clear();
-  scratch_->scanner.Scan(points, bitmap_->Width(), bitmap_->Height(), runs);
+  scratch_->scanner.Scan(points, target_.Width(), target_.Height(), runs);
   for (const Run& run : runs) {
-    FillPixels(bitmap_->Row(run.y) + run.x0, run.x1 - run.x0, brush_);
+    FillPixels(target_.Row(run.y) + run.x0, run.x1 - run.x0, brush_);
     writes_ += static_cast<std::uint64_t>(run.x1 - run.x0);
   }
   for (std::size_t k = 0; k < n; ++k) Line(points[k], points[(k + 1) % n]);

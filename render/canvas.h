@@ -1,5 +1,5 @@
 // The canvas: a brush, a pen and a current point, and the few operations that draw with
-// them on a bitmap the caller owns.
+// them on pixels the caller owns.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,8 @@ struct Stencil {
 class Canvas {
  public:
   explicit Canvas(Bitmap& target);
+  // Draws on rows owned elsewhere; without them, on nothing until SetTarget.
+  explicit Canvas(PixelRows target = {});
   Canvas(Canvas&&) noexcept;
   Canvas& operator=(Canvas&&) noexcept;
   ~Canvas();
@@ -52,7 +54,9 @@ class Canvas {
   // The stencil's pixels in its colour, its (0, 0) at (x, y); every other pixel stays as it is.
   void Draw(int x, int y, const Stencil& stencil);
 
-  Bitmap& Target() { return *bitmap_; }
+  const PixelRows& Target() const { return target_; }
+  // Further drawing goes to `target`; colours, current point and caches stay.
+  void SetTarget(PixelRows target) { target_ = target; }
 
   // Pixels written since the canvas was made, each write counted (for measuring).
   std::uint64_t PixelWrites() const { return writes_; }
@@ -65,7 +69,7 @@ class Canvas {
 
   void Line(Point from, Point to);
 
-  Bitmap* bitmap_;
+  PixelRows target_;
   Pixel brush_ = 0xFF000000;
   Pixel pen_ = 0xFF000000;
   Point current_{};

@@ -84,8 +84,7 @@ void TMain::FormCreate() {
     tune += ".mid";
     tune_ = paths_.Sounds / tune;
   }
-  poleBitmap_ = render::Bitmap(render::PoleBitmapWidth, render::PoleBitmapHeight);
-  canvas_.emplace(poleBitmap_);
+  canvas_.emplace();
   game_.Blocks = LoadBlockLibrary(paths_.Pieces);
   piecesLoaded_ = true;
   PaintSetka();
@@ -188,9 +187,8 @@ void TMain::FormClose() {
   if (MediaPlayer1) MediaPlayer1->Cancel();
   RestoreDefaultMode();
   Timer1->SetEnabled(false);  // nothing draws after this
-  OutPole->Clear();            // it shows the back buffer's own pixels
+  OutPole->Clear();
   canvas_.reset();
-  poleBitmap_ = render::Bitmap();
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
@@ -249,8 +247,13 @@ void TMain::ShowPole() {
         "Поле игры не может быть нарисовано: при запуске программы не были созданы "
         "буфер изображения и сетка поля");
   }
-  render::DrawWell(*canvas_, setka_, game_.S.Pole);
-  OutPole->SetPicture(poleBitmap_);
+  shownPole_ = game_.S.Pole;
+  OutPole->SetDrawing(QSize(render::PoleBitmapWidth, render::PoleBitmapHeight),
+                      [this](render::PixelRows rows) {
+                        canvas_->SetTarget(rows);
+                        render::DrawWell(*canvas_, setka_, shownPole_);
+                        canvas_->SetTarget({});  // the rows are lent for this drawing only
+                      });
 }
 
 void TMain::PaintSetka() { setka_ = render::PaintSetka(); }

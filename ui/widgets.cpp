@@ -1,6 +1,7 @@
 // The plain controls, painted by us.
 #include "ui/widgets.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -86,27 +87,32 @@ void PictureButton::leaveEvent(QEvent* event) {
 
 WellView::WellView(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
-void WellView::SetPicture(const render::Bitmap& bitmap) {
-  if (bitmap.Empty()) {
+void WellView::SetDrawing(QSize size, Drawing drawing) {
+  if (!drawing || size.isEmpty()) {
     Clear();
     return;
   }
-  // The bitmap's pixels are laid out as Format_RGB32 rows: shown as they are, without a copy.
-  const auto* pixels = reinterpret_cast<const uchar*>(bitmap.Row(0));
-  if (image_.constBits() != pixels || image_.width() != bitmap.Width() ||
-      image_.height() != bitmap.Height()) {
-    image_ = QImage(pixels, bitmap.Width(), bitmap.Height(),
-                    static_cast<qsizetype>(bitmap.Width()) * sizeof(render::Pixel),
-                    QImage::Format_RGB32);
-    UpdateOpacity();
-  }
+  const bool resized = size != size_ || !drawing_;
+  size_ = size;
+  drawing_ = std::move(drawing);
+  if (resized) UpdateOpacity();
   update();
 }
 
 void WellView::Clear() {
-  image_ = QImage();
+  size_ = QSize();
+  drawing_ = nullptr;
+  spare_ = render::Bitmap();
   UpdateOpacity();
   update();
+}
+
+QImage WellView::Image() const {
+  if (!drawing_) return {};
+  QImage picture(size_, QImage::Format_RGB32);
+  drawing_(render::PixelRows(reinterpret_cast<render::Pixel*>(picture.bits()), size_.width(),
+                             size_.height(), picture.bytesPerLine() / qsizetype(sizeof(render::Pixel))));
+  return picture;
 }
 
 void WellView::resizeEvent(QResizeEvent* event) {
@@ -116,13 +122,52 @@ void WellView::resizeEvent(QResizeEvent* event) {
 
 void WellView::UpdateOpacity() {
   setAttribute(Qt::WA_OpaquePaintEvent,
-               !image_.isNull() && image_.width() >= width() && image_.height() >= height());
+               drawing_ && size_.width() >= width() && size_.height() >= height());
 }
 
+namespace {
+
+// The window's own pixels under the view, when the painter writes into a picture of 32-bit
+// pixels, one to a point, with the view at a whole-pixel shift inside it; empty otherwise.
+render::PixelRows WindowPixels(QPainter& painter, QSize size) {
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image) return {};
+  auto* image = static_cast<QImage*>(device);
+  if ((image->format() != QImage::Format_RGB32 &&
+       image->format() != QImage::Format_ARGB32_Premultiplied) ||
+      image->devicePixelRatio() != 1.0 || !image->isDetached()) {
+    return {};
+  }
+  const QTransform shift = painter.deviceTransform();
+  if (shift.type() > QTransform::TxTranslate) return {};
+  const QPoint at(qRound(shift.dx()), qRound(shift.dy()));
+  if (at.x() != shift.dx() || at.y() != shift.dy() || at.x() < 0 || at.y() < 0) return {};
+  const QRect inside = QRect(at, size) & image->rect();
+  if (inside.isEmpty()) return {};
+  const qsizetype stride = image->bytesPerLine() / qsizetype(sizeof(render::Pixel));
+  auto* first = reinterpret_cast<render::Pixel*>(image->bits()) + at.y() * stride + at.x();
+  return {first, inside.width(), inside.height(), stride};
+}
+
+}  // namespace
+
 void WellView::paintEvent(QPaintEvent*) {
-  if (image_.isNull()) return;  // nothing drawn yet: the panel shows through
+  if (!drawing_) return;  // nothing drawn yet: the panel shows through
   QPainter painter(this);
-  painter.drawImage(0, 0, image_);
+  if (const render::PixelRows window = WindowPixels(painter, size_); !window.Empty()) {
+    drawing_(window);
+    return;
+  }
+  if (spare_.Width() != size_.width() || spare_.Height() != size_.height())
+    spare_ = render::Bitmap(size_.width(), size_.height());
+  drawing_(spare_.Rows());
+  // The bitmap's pixels are laid out as Format_RGB32 rows: shown as they are.
+  painter.drawImage(0, 0,
+                    QImage(reinterpret_cast<const uchar*>(spare_.Row(0)), spare_.Width(),
+                           spare_.Height(),
+                           static_cast<qsizetype>(spare_.Width()) * sizeof(render::Pixel),
+                           QImage::Format_RGB32));
 }
 
 void SetRightAlignedText(QLabel* label, const QString& text, int right) {

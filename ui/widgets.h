@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
+
 #include "render/canvas.h"
 
 namespace zalmo::ui {
@@ -67,21 +69,24 @@ class PictureButton : public QAbstractButton {
   QRect disabled_;
 };
 
-// The well view: shows the back buffer it is given and repaints from it.
+// The well view: draws its picture straight into the window's own pixels at every paint, so
+// the picture needs no buffer of its own (1.2 MB).
 class WellView : public QWidget {
   Q_OBJECT
 
  public:
+  // Draws the whole picture, of the size given with it, on the rows it is handed; the same
+  // picture every time until the owner changes what it draws and repaints.
+  using Drawing = std::function<void(render::PixelRows)>;
+
   explicit WellView(QWidget* parent = nullptr);
 
-  // Shows the bitmap's own pixels, without a copy, and repaints. The bitmap must stay (same
-  // size, not reallocated) until the next SetPicture or Clear; what is drawn into it in the
-  // meantime shows at the next repaint.
-  void SetPicture(const render::Bitmap& bitmap);
+  // Shows the picture `drawing` draws, `size` large, and repaints.
+  void SetDrawing(QSize size, Drawing drawing);
   // Back to no picture: the panel shows through.
   void Clear();
-  // A copy of what the view shows now; null before the first picture.
-  QImage Image() const { return image_.copy(); }
+  // The picture the view shows now, drawn afresh; null before the first picture.
+  QImage Image() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -92,7 +97,11 @@ class WellView : public QWidget {
   // painted first (1.2 MB less to fill at every redraw). Otherwise the panel shows through.
   void UpdateOpacity();
 
-  QImage image_;
+  QSize size_;
+  Drawing drawing_;
+  // Where the window's pixels cannot be written directly (the scaling view of a larger screen,
+  // a grab): the picture is drawn here first. Made the first time it is needed.
+  render::Bitmap spare_;
 };
 
 // A label whose right edge stays put while its text grows to the left.

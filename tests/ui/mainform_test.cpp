@@ -1,6 +1,8 @@
 // The main window's start-up, its failures, the fall timer's work and the three commands that
 // act on the game, each in a start-up folder of its own.
 #include <QImage>
+#include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,15 +48,17 @@ TEST_F(MainWindowTest, GoodStartRunsTheFirstGame) {
   EXPECT_EQ(main.Label1->text(), "0");
   EXPECT_EQ(main.Label4->text(), "NONAME");
   EXPECT_EQ(main.State().S.BlockZ, 0);
-  // The empty well is on screen at once: the grid on black, the very pixels of the back buffer.
-  const QImage& shown = main.OutPole->Image();
+  // The empty well is on screen at once: the grid on black, drawn in the window's own pixels.
+  const QImage shown = main.OutPole->Image();
   ASSERT_EQ(shown.size(), QSize(render::PoleBitmapWidth, render::PoleBitmapHeight));
   EXPECT_EQ(shown.pixel(GridCornerX, render::SetkaTop + 100), GridLine);
   EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 0));
-  const render::Bitmap& buffer = main.PoleBitmap();
-  for (const QPoint at : {QPoint(0, 0), QPoint(GridCornerX, 200), QPoint(518, 582)}) {
-    EXPECT_EQ(shown.pixel(at) | 0xFF000000u, buffer.At(at.x(), at.y()) | 0xFF000000u);
-  }
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  main.repaint();
+  const QImage onScreen = main.screen()->grabWindow(main.winId()).toImage();
+  const QPoint at = main.OutPole->mapTo(&main, QPoint(0, 0));
+  EXPECT_EQ(onScreen.copy(QRect(at, shown.size())), shown);
 }
 
 TEST_F(MainWindowTest, DataFilesAreFoundThroughTheHandedPathsWhateverTheCurrentFolder) {
@@ -158,7 +162,7 @@ struct FailureCase {
   std::optional<Bytes> pieces;
   const char* fileNamed;  // in the error text
   int interval;           // what the timer is left with
-  bool bufferMade;
+  bool canvasMade;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -187,12 +191,12 @@ TEST_P(StartFailureTest, ReportsTheFileAndSkipsTheRest) {
       << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(boxes.Boxes[0].Text.endsWith('.'));
   EXPECT_EQ(main.Timer1->Interval(), c.interval);
-  EXPECT_EQ(main.PoleBitmap().Empty(), !c.bufferMade);
+  EXPECT_EQ(main.CanvasMade(), c.canvasMade);
   EXPECT_FALSE(main.PiecesLoaded());
   EXPECT_TRUE(main.OutPole->Image().isNull());  // nothing drawn
   ExpectNoGame(main);
   // Music comes after the settings: with them unread it is never tried.
-  if (c.bufferMade) {
+  if (c.canvasMade) {
     EXPECT_EQ(music.Created, 1);
   } else {
     EXPECT_EQ(music.Created, 0);
@@ -222,7 +226,7 @@ TEST_P(StartFailureTest, CommandsAfterwardsSayWhatIsMissing) {
   main.show();
   main.ButExit->click();
   EXPECT_FALSE(main.isVisible());
-  EXPECT_TRUE(main.PoleBitmap().Empty());
+  EXPECT_FALSE(main.CanvasMade());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -382,15 +386,15 @@ TEST_F(MainWindowTest, NewGameDuringAGameDropsIt) {
   EXPECT_EQ(main.OutPole->Image(), emptyWell);
 }
 
-TEST_F(MainWindowTest, ExitClosesAndFreesTheBackBuffer) {
+TEST_F(MainWindowTest, ExitClosesAndDropsTheWellPicture) {
   WriteGoodData();
   TMain& main = Start();
   main.show();
   ASSERT_FALSE(main.OutPole->Image().isNull());
   main.ButExit->click();
   EXPECT_FALSE(main.isVisible());
-  EXPECT_TRUE(main.PoleBitmap().Empty());
-  EXPECT_TRUE(main.OutPole->Image().isNull());  // the view showed the freed buffer's pixels
+  EXPECT_FALSE(main.CanvasMade());
+  EXPECT_TRUE(main.OutPole->Image().isNull());  // nothing left to draw it with
   main.OutPole->grab();
   EXPECT_FALSE(main.Timer1->Enabled());
   EXPECT_TRUE(boxes.Boxes.empty());

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,52 @@ QImage Strip(QColor normal, QColor disabled) {
   return strip;
 }
 
+void Black(render::PixelRows rows) {
+  for (int y = 0; y < rows.Height(); ++y) std::fill_n(rows.Row(y), rows.Width(), 0xFF000000u);
+}
+
+// Every pixel its own colour, from its place: a picture shifted or cut by a row shows.
+QRgb Marked(int x, int y) { return qRgb(x * 7 % 256, y * 5 % 256, (x + y) % 256); }
+
+void MarkedPicture(render::PixelRows rows) {
+  for (int y = 0; y < rows.Height(); ++y)
+    for (int x = 0; x < rows.Width(); ++x) rows.Row(y)[x] = Marked(x, y);
+}
+
+// The view draws its picture straight into the window's pixels: the window shows it at the
+// view's place, pixel for pixel, as does a grab of the view (drawn through a picture of its
+// own) and the copy Image() gives.
+TEST(WellViewTest, DrawsItsPictureIntoTheWindowAtItsPlace) {
+  Panel back(QColor(56, 63, 56), Panel::Bevel::None);
+  back.resize(300, 200);
+  auto* holder = new Panel(QColor(0, 0, 255), Panel::Bevel::None, &back);
+  holder->setGeometry(17, 9, 260, 180);
+  auto* view = new WellView(holder);
+  view->setGeometry(3, 2, 251, 173);
+  view->SetDrawing(view->size(), MarkedPicture);
+  back.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
+  back.repaint();
+  const QImage window = back.screen()->grabWindow(back.winId()).toImage();
+  const QImage grabbed = view->grab().toImage();
+  const QImage copy = view->Image();
+  ASSERT_EQ(grabbed.size(), view->size());
+  ASSERT_EQ(copy.size(), view->size());
+  const QPoint at = view->mapTo(&back, QPoint(0, 0));
+  ASSERT_EQ(at, QPoint(20, 11));
+  for (int y = 0; y < view->height(); ++y) {
+    for (int x = 0; x < view->width(); ++x) {
+      const QRgb want = Marked(x, y);
+      ASSERT_EQ(window.pixel(at.x() + x, at.y() + y), want) << x << ", " << y;
+      ASSERT_EQ(grabbed.pixel(x, y), want) << x << ", " << y;
+      ASSERT_EQ(copy.pixel(x, y), want) << x << ", " << y;
+    }
+  }
+  // Just outside, the panel that holds it.
+  EXPECT_EQ(window.pixel(at.x() - 1, at.y() - 1), qRgb(0, 0, 255));
+  EXPECT_EQ(window.pixel(at.x() + view->width(), at.y() + view->height()), qRgb(0, 0, 255));
+}
+
 // The well view on its panel, on screen: the panel shows wherever the view's picture does not
 // reach, also after a larger picture was shown there.
 TEST(WellViewTest, ThePanelShowsWhereThePictureDoesNotReach) {
@@ -119,8 +166,8 @@ TEST(WellViewTest, ThePanelShowsWhereThePictureDoesNotReach) {
   view->setGeometry(5, 5, 30, 30);
   back.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
-  render::Bitmap picture(30, 30);  // black
-  render::Bitmap small(20, 20);
+  const QSize picture(30, 30);  // black
+  const QSize small(20, 20);
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -128,12 +175,12 @@ TEST(WellViewTest, ThePanelShowsWhereThePictureDoesNotReach) {
   };
   const Step steps[] = {
       {"no picture yet", [] {}, panel, panel},
-      {"a picture the view's size", [&] { view->SetPicture(picture); }, qRgb(0, 0, 0),
+      {"a picture the view's size", [&] { view->SetDrawing(picture, Black); }, qRgb(0, 0, 0),
        qRgb(0, 0, 0)},
-      {"a smaller picture", [&] { view->SetPicture(small); }, qRgb(0, 0, 0), panel},
+      {"a smaller picture", [&] { view->SetDrawing(small, Black); }, qRgb(0, 0, 0), panel},
       {"the view grown past its picture",
        [&] {
-         view->SetPicture(picture);
+         view->SetDrawing(picture, Black);
          view->resize(35, 35);
        },
        qRgb(0, 0, 0), qRgb(0, 0, 0)},
