@@ -23,6 +23,7 @@
 #include "ui/optform.h"
 #include "ui/pnform.h"
 #include "ui/savedgames.h"
+#include "ui/setka.h"
 #include "ui/stacking.h"
 #include "ui/x11window.h"
 
@@ -256,7 +257,7 @@ void TMain::ShowPole() {
                       });
 }
 
-void TMain::PaintSetka() { setka_ = render::PaintSetka(); }
+void TMain::PaintSetka() { setka_ = CompiledSetka(); }
 
 void TMain::GameOver() {
   // The rule has cleared Playing already.
