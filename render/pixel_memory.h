@@ -7,8 +7,8 @@ namespace zalmo::render::detail {
 
 // Large blocks are mapped with all their pages at once: a bitmap is written whole as soon as
 // it is made, and one call maps its pages several times faster than a page fault each
-// (about 2 against 4.5 ms for the back buffer on a virtual machine). Small ones come from
-// the heap.
+// (about 2 against 4.5 ms for a bitmap of the well's size on a virtual machine). Small ones
+// come from the heap.
 void* AllocatePixels(std::size_t bytes);
 void FreePixels(void* block, std::size_t bytes) noexcept;
 

@@ -14,7 +14,7 @@ inline constexpr int SetkaWidth = 305;
 inline constexpr int SetkaHeight = 500;
 inline constexpr int PoleBitmapWidth = 519;   // the well view OutPole
 inline constexpr int PoleBitmapHeight = 583;
-inline constexpr int SetkaLeft = 98;          // where the grid sits in the back buffer
+inline constexpr int SetkaLeft = 98;          // where the grid sits in the well picture
 inline constexpr int SetkaTop = 73;
 inline constexpr BgrColor SetkaLineColor = 0x00631465;
 
@@ -35,7 +35,7 @@ Stencil PaintSetka();
 // brush and pen as they are after the grey outline colour is set.
 void DrawCube(Canvas& canvas, int x, int y, std::uint8_t colorIndex);
 
-// The whole picture of `pole` into the back buffer behind `canvas`: black, the grid at
+// The whole picture of `pole` onto the pixels behind `canvas`: black, the grid at
 // (98, 73), then every interior cell whose Count is exactly 1, farthest first.
 void DrawWell(Canvas& canvas, const Stencil& setka, const TPole& pole);
 

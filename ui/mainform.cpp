@@ -300,7 +300,7 @@ void TMain::ButExitClick() { close(); }
 // Load and Save hold the fall around the dialog; a failure is reported while the fall still
 // stands still, and the game goes on afterwards if it is in progress.
 void TMain::SpeedButton4Click() {
-  // Without the pieces or the back buffer a loaded game could not go on.
+  // Without the pieces or the canvas a loaded game could not go on.
   RequirePlayable(QStringLiteral("Игра не может быть загружена"));
   const FallHold hold(*this);
   Guarded(boxes_, [this] {
