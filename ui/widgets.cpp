@@ -102,16 +102,25 @@ void WellView::SetDrawing(QSize size, Drawing drawing) {
 void WellView::Clear() {
   size_ = QSize();
   drawing_ = nullptr;
-  spare_ = render::Bitmap();
+  spare_ = QImage();
   UpdateOpacity();
   update();
 }
 
+namespace {
+
+// A picture's pixels as rows a drawing can write; `picture` is Format_RGB32.
+render::PixelRows RowsOf(QImage& picture) {
+  return {reinterpret_cast<render::Pixel*>(picture.bits()), picture.width(), picture.height(),
+          picture.bytesPerLine() / qsizetype(sizeof(render::Pixel))};
+}
+
+}  // namespace
+
 QImage WellView::Image() const {
   if (!drawing_) return {};
   QImage picture(size_, QImage::Format_RGB32);
-  drawing_(render::PixelRows(reinterpret_cast<render::Pixel*>(picture.bits()), size_.width(),
-                             size_.height(), picture.bytesPerLine() / qsizetype(sizeof(render::Pixel))));
+  drawing_(RowsOf(picture));
   return picture;
 }
 
@@ -159,15 +168,9 @@ void WellView::paintEvent(QPaintEvent*) {
     drawing_(window);
     return;
   }
-  if (spare_.Width() != size_.width() || spare_.Height() != size_.height())
-    spare_ = render::Bitmap(size_.width(), size_.height());
-  drawing_(spare_.Rows());
-  // The bitmap's pixels are laid out as Format_RGB32 rows: shown as they are.
-  painter.drawImage(0, 0,
-                    QImage(reinterpret_cast<const uchar*>(spare_.Row(0)), spare_.Width(),
-                           spare_.Height(),
-                           static_cast<qsizetype>(spare_.Width()) * sizeof(render::Pixel),
-                           QImage::Format_RGB32));
+  if (spare_.size() != size_) spare_ = QImage(size_, QImage::Format_RGB32);
+  drawing_(RowsOf(spare_));
+  painter.drawImage(0, 0, spare_);
 }
 
 void SetRightAlignedText(QLabel* label, const QString& text, int right) {

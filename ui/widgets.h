@@ -101,7 +101,7 @@ class WellView : public QWidget {
   Drawing drawing_;
   // Where the window's pixels cannot be written directly (the scaling view of a larger screen,
   // a grab): the picture is drawn here first. Made the first time it is needed.
-  render::Bitmap spare_;
+  QImage spare_;
 };
 
 // A label whose right edge stays put while its text grows to the left.
