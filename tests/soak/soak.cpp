@@ -1,8 +1,8 @@
 // A bot that plays many games at the fastest pace, drawing every change, saving and loading
 // back now and then, and checks that memory stays flat: the heap in use at the end must be
-// exactly what it was after the first hundred games, and the resident size at the end may not
-// exceed its reading halfway through the run (or at game 100, whichever is later) by more than
-// a few pages. The bot aims (bot.h) for a while in each game, so layers are
+// exactly what it was after the first hundred games. A long run (6000 games or more) also
+// holds the resident size at the end to its reading halfway through, within a few pages. The
+// bot aims (bot.h) for a while in each game, so layers are
 // cleared, then lets the well fill with random keys so that the game ends.
 //   soak [games] [seed] [--grow bytes]
 // --grow keeps that many more bytes per game after the hundredth, to show the check sees growth.
@@ -46,12 +46,15 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=1";
 
 namespace {
 
-constexpr long Baseline = 100;  // games played before memory is first measured
-// The resident size settles later than the heap: the allocator's free lists and the
-// sanitizer's shadow pages go on filling for the first few thousand games of a long run (seen:
-// +176 KiB up to game 3,000, then flat to the KiB through game 10,000). A leak shows in the
-// heap's exact count from game 100; the resident size is held to the second half of the run.
-long ResidentBaseGame(long games) { return std::max(Baseline, games / 2); }
+constexpr long Baseline = 100;  // games played before the heap is first measured
+// The resident size settles much later than the heap: the allocator's free lists and the
+// sanitizer's quarantine and shadow pages go on filling for the first few thousand games (seen:
+// +176 KiB up to game 3,000, then flat to the KiB through game 10,000; a 150-game run under the
+// sanitizer grew 20 KiB after game 100 now and then). A leak shows in the heap's exact count
+// from game 100; the resident size is compared only where it has settled, from game 3,000.
+constexpr long ResidentSettledGame = 3000;
+long ResidentBaseGame(long games) { return games / 2; }
+bool ChecksResident(long games) { return ResidentBaseGame(games) >= ResidentSettledGame; }
 // A few pages for the odd page of stack; a leak of even a few bytes shows in the heap's count.
 constexpr long ResidentSlackKiB = 16;
 
@@ -292,7 +295,8 @@ int main(int argc, char** argv) {
       status = 2;
     } else if (status == 0) {
       const bool heapGrew = heapEnd != heapBase;
-      const bool residentGrew = residentEnd > residentBase + ResidentSlackKiB;
+      const bool residentGrew =
+          ChecksResident(games) && residentEnd > residentBase + ResidentSlackKiB;
       if (heapGrew || residentGrew) {
         std::printf("memory grew:");
         if (heapGrew) std::printf(" heap grew by %lld B;", heapEnd - heapBase);
