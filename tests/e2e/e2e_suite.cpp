@@ -352,7 +352,7 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   Bytes table;
   EXPECT_TRUE(
       WaitUntil([&] { return (table = folder_.Read("Data/Sys/Cham.zdt")) == expected; }, 5s))
-      << "the best results were not written as expected";
+      << "the best results were not written as expected: " << ::testing::PrintToString(table);
   // After the end, keys change nothing.
   ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 5s));
   ASSERT_TRUE(Press({Up, Space}));

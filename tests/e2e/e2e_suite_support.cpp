@@ -64,7 +64,11 @@ bool Input::Keys(const std::vector<std::string>& keys) {
   return Xdotool(args);
 }
 
-bool Input::Type(const std::string& utf8) { return Xdotool({"type", "--delay", "40", utf8}); }
+// The characters get keycodes of their own first, so that no press depends on a keymap that
+// xdotool changes under the program's feet.
+bool Input::Type(const std::string& utf8) {
+  return server_.BindCharacters(utf8) && Xdotool({"type", "--delay", "40", utf8});
+}
 
 bool Input::Click(int x, int y) {
   // Without --sync: it would wait for a motion that never comes when the pointer is there already.

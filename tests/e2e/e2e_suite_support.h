@@ -32,7 +32,7 @@ Shot FromBitmap(const render::Bitmap& bitmap);
 // Real input through xdotool (XTEST): the program cannot tell it from a keyboard and a mouse.
 class Input {
  public:
-  explicit Input(const XServer& server) : display_(server.Name()) {}
+  explicit Input(XServer& server) : server_(server), display_(server.Name()) {}
   // Key names as xdotool knows them: "Up", "space", "q", "Return", ...
   bool Keys(const std::vector<std::string>& keys);
   bool Type(const std::string& utf8);
@@ -40,6 +40,7 @@ class Input {
 
  private:
   bool Xdotool(std::vector<std::string> args);
+  XServer& server_;
   std::string display_;
 };
 

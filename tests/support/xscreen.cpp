@@ -377,6 +377,64 @@ void XServer::Focus(unsigned long window) {
   XSync(display, False);
 }
 
+namespace {
+
+std::vector<char32_t> CodePoints(const std::string& utf8) {
+  std::vector<char32_t> points;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + k < utf8.size(); ++k)
+      point = point << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    points.push_back(point);
+    i += static_cast<std::size_t>(length);
+  }
+  return points;
+}
+
+}  // namespace
+
+bool XServer::BindCharacters(const std::string& utf8) {
+  Display* display = Dpy(display_);
+  int low = 0;
+  int high = 0;
+  XDisplayKeycodes(display, &low, &high);
+  int perCode = 0;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
+  if (!map) return false;
+  const auto at = [&](int code, int level) -> KeySym& { return map[(code - low) * perCode + level]; };
+  const auto bound = [&](KeySym symbol) {
+    for (int code = low; code <= high; ++code)
+      for (int level = 0; level < perCode; ++level)
+        if (at(code, level) == symbol) return true;
+    return false;
+  };
+  const auto spare = [&](int code) {
+    for (int level = 0; level < perCode; ++level)
+      if (at(code, level) != NoSymbol) return false;
+    return true;
+  };
+  bool all = true;
+  int code = high;  // spare keycodes from the top: xdotool takes its own from the bottom
+  for (const char32_t point : CodePoints(utf8)) {
+    if (point < 0x80) continue;
+    const KeySym symbol = 0x01000000 | point;  // the keysym of a Unicode character
+    if (bound(symbol)) continue;
+    while (code >= low && !spare(code)) --code;
+    if (code < low) {
+      all = false;
+      break;
+    }
+    KeySym symbols[] = {symbol};
+    XChangeKeyboardMapping(display, code, 1, symbols, 1);
+    at(code, 0) = symbol;
+  }
+  XFree(map);
+  XSync(display, False);
+  return all;
+}
+
 // --- start-up folders ---
 
 ScratchFolder::ScratchFolder(const std::string& prefix,

@@ -122,6 +122,12 @@ class XServer {
   std::vector<std::string> Atoms(unsigned long window, const std::string& property);
   // Moves the keyboard focus to the window, as xdotool's windowfocus does.
   void Focus(unsigned long window);
+  // Gives each character of `utf8` beyond ASCII that the keymap lacks a spare keycode of its
+  // own for as long as the server runs. xdotool types a character the keymap lacks by binding
+  // a spare keycode for that one press and unbinding it straight after, and a program that
+  // reads the new keymap only after the unbinding takes the press for no key at all (seen: a
+  // Russian name typed on a busy machine came out short). False when no keycode is left.
+  bool BindCharacters(const std::string& utf8);
 
  private:
   Process xvfb_;
