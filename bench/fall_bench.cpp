@@ -117,17 +117,7 @@ void BM_FallPace(benchmark::State& state) {
   static const TPole well = NearlyFullWell();
   Game& game = Window->State();
   for (auto _ : state) {
-    Window->Timer1->SetEnabled(false);
-    game.S.BasePole = well;
-    game.S.Pole = well;
-    game.S.Block = Cube;
-    game.S.BlockColor = 1;
-    game.S.BlockX = EntryX;
-    game.S.BlockY = EntryY;
-    game.S.BlockZ = EntryZ;
-    game.S.Score = 0;
-    game.TickCount = 0;
-    game.Playing = true;
+    bench::PutGame(*Window, well, Cube, 1, EntryZ);
     const Pace pace = Count(
         *Window->Timer1, &ui::FallTimer::Tick, interval, steps,
         [&] { return game.TickCount == 0; },
@@ -170,18 +160,8 @@ void Paces(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_FallPace)->Apply(Paces);
 BENCHMARK(BM_BareTimerPace)->Apply(Paces);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  bench::UseOffscreenPlatform();
-  QApplication app(argc, argv);
-  ui::SetUpApplication(app);
-  bench::QuietBoxes boxes;
-  bench::StartFolder folder(1, Cube);
-  ui::QtFileDialogs dialogs;  // never opened here
-  ui::TMain window(folder.Paths(), boxes, dialogs);
+int Measure(int argc, char** argv, ui::TMain& window) {
   Window = &window;
-  if (!bench::StartMainWindow(window, boxes, "fall_bench")) return 1;
   window.Timer1->SetEnabled(false);  // each run starts it afresh
   bench::SideBySideReporter reporter;
   const auto within2 = [](double r) { return r >= 0.98 && r <= 1.02; };
@@ -195,6 +175,12 @@ int main(int argc, char** argv) {
     reporter.Add({"fall pace / bare timer " + std::string(args), ours, bare, zalmo::bench::RealTime,
                   "(reference)", nullptr});
   }
-  const int result = bench::RunSideBySide(argc, argv, reporter, 10);
-  return result;
+  return bench::RunSideBySide(argc, argv, reporter, 10);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::WithMainWindow(argc, argv, 1, Cube, "fall_bench",
+                               [&](ui::TMain& window) { return Measure(argc, argv, window); });
 }

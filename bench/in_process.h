@@ -98,6 +98,41 @@ inline bool StartMainWindow(ui::TMain& window, const QuietBoxes& boxes, const ch
   return true;
 }
 
+// The program's start on the offscreen platform, from a start-up folder of one shape and
+// `interval` ms a tick: the real main window shown and settled, then `body(window)`, whose
+// result is returned; 1 when the game did not start.
+template <typename Body>
+int WithMainWindow(int& argc, char** argv, std::uint16_t interval, const TBlock& shape,
+                   const char* bench, Body body) {
+  UseOffscreenPlatform();
+  QApplication app(argc, argv);
+  ui::SetUpApplication(app);
+  QuietBoxes boxes;
+  StartFolder folder(interval, shape);
+  ui::QtFileDialogs dialogs;  // never opened here
+  ui::TMain window(folder.Paths(), boxes, dialogs);
+  if (!StartMainWindow(window, boxes, bench)) return 1;
+  return body(window);
+}
+
+// A game in progress on `well`, the timer stopped: a new piece of `shape` in `colour` at the
+// entry, in layer `z`, no score and no ticks counted.
+inline void PutGame(ui::TMain& window, const TPole& well, const TBlock& shape, std::uint8_t colour,
+                    std::int32_t z) {
+  window.Timer1->SetEnabled(false);
+  Game& game = window.State();
+  game.S.BasePole = well;
+  game.S.Pole = well;
+  game.S.Block = shape;
+  game.S.BlockColor = colour;
+  game.S.BlockX = EntryX;
+  game.S.BlockY = EntryY;
+  game.S.BlockZ = z;
+  game.S.Score = 0;
+  game.TickCount = 0;
+  game.Playing = true;
+}
+
 // Cell colours that vary from cube to cube, as in a long game.
 inline std::uint8_t ColourOf(int x, int y, int z) {
   return static_cast<std::uint8_t>(1 + (x + 2 * y + 3 * z) % ColorCount);

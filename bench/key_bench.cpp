@@ -70,16 +70,7 @@ ui::TMain* Window = nullptr;
 
 void SetUpWell() {
   static const TPole well = FullWell();
-  Game& game = Window->State();
-  Window->Timer1->SetEnabled(false);
-  game.S.BasePole = well;
-  game.S.Pole = well;
-  game.S.Block = Square;
-  game.S.BlockColor = 3;
-  game.S.BlockX = EntryX;
-  game.S.BlockY = EntryY;
-  game.S.BlockZ = 1;
-  game.Playing = true;
+  bench::PutGame(*Window, well, Square, 3, 1);
   Window->Move();  // the piece drawn in layer 1
 }
 
@@ -135,7 +126,7 @@ void BM_RedrawFloor(benchmark::State& state) {
   TPole pole = FullWell();
   for (int x = 4; x <= 5; ++x)
     for (int y = 4; y <= 5; ++y) pole.at(x, y, 1) = {1, 3};
-  const render::Stencil setka = render::PaintSetka();
+  const render::Stencil setka = render::TraceSetka();
   render::Bitmap back(render::PoleBitmapWidth, render::PoleBitmapHeight);
   render::Canvas canvas(back);
   std::vector<double> us, cpuUs;
@@ -159,18 +150,8 @@ void BM_RedrawFloor(benchmark::State& state) {
 BENCHMARK(BM_KeyToPicture)->UseManualTime()->Iterations(Presses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedrawFloor)->UseManualTime()->Iterations(Presses)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  bench::UseOffscreenPlatform();
-  QApplication app(argc, argv);
-  ui::SetUpApplication(app);
-  bench::QuietBoxes boxes;
-  bench::StartFolder folder(100, Square);
-  ui::QtFileDialogs dialogs;  // never opened here
-  ui::TMain window(folder.Paths(), boxes, dialogs);
+int Measure(int argc, char** argv, ui::TMain& window) {
   Window = &window;
-  if (!bench::StartMainWindow(window, boxes, "key_bench")) return 1;
   bench::SideBySideReporter reporter;
   reporter.Add({"key to picture, p99 (us)", "BM_KeyToPicture", "", "p99_us", "< 1000",
                 [](double us) { return us < 1000; }});
@@ -186,6 +167,12 @@ int main(int argc, char** argv) {
                 "p99_cpu_us", "(reference)", nullptr});
   reporter.Add({"key to picture / redraw floor, mean", "BM_KeyToPicture", "BM_RedrawFloor",
                 zalmo::bench::RealTime, "(reference)", nullptr});
-  const int result = bench::RunSideBySide(argc, argv, reporter, 5);
-  return result;
+  return bench::RunSideBySide(argc, argv, reporter, 5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::WithMainWindow(argc, argv, 100, Square, "key_bench",
+                               [&](ui::TMain& window) { return Measure(argc, argv, window); });
 }

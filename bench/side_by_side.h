@@ -1,6 +1,7 @@
-// A console reporter that keeps every repetition and, after the table, prints the ratios of
-// benchmarks that ran side by side in the same run, with their noise. Medians are the figure
-// to quote on a busy machine; the means come with their spread.
+// A console reporter that, after the table, prints the ratios of benchmarks that ran side by
+// side in the same run, with their noise. Medians are the figure to quote on a busy machine;
+// the means come with their spread. Median, mean and spread are Google Benchmark's own
+// aggregates of the repetitions; the range needs the repetitions themselves.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,30 +17,21 @@
 
 namespace zalmo::bench {
 
-// What a series holds: the manual or real time (in the benchmark's unit), or a counter.
+// What a series holds: the manual or real time, or the CPU time (in the benchmark's unit), or
+// a counter.
 inline const std::string RealTime = "real_time";
+inline const std::string CpuTime = "cpu_time";
 
+// One quantity of one benchmark over its repetitions. n is 0 until the library has given the
+// aggregates (it gives none for fewer than two repetitions that ran).
 struct Stats {
   std::size_t n = 0;
-  double mean = 0, stddev = 0, median = 0, min = 0, max = 0;
+  double mean = 0, stddev = 0, median = 0;
+  std::vector<double> runs;  // each repetition's value, unless only aggregates were reported
+  bool HasRange() const { return !runs.empty(); }
+  double Min() const { return *std::min_element(runs.begin(), runs.end()); }
+  double Max() const { return *std::max_element(runs.begin(), runs.end()); }
 };
-
-inline Stats StatsOf(std::vector<double> v) {
-  Stats s;
-  if (v.empty()) return s;
-  s.n = v.size();
-  std::sort(v.begin(), v.end());
-  s.min = v.front();
-  s.max = v.back();
-  s.median = s.n % 2 ? v[s.n / 2] : (v[s.n / 2 - 1] + v[s.n / 2]) / 2;
-  for (double x : v) s.mean += x;
-  s.mean /= static_cast<double>(s.n);
-  if (s.n > 1) {
-    for (double x : v) s.stddev += (x - s.mean) * (x - s.mean);
-    s.stddev = std::sqrt(s.stddev / static_cast<double>(s.n - 1));
-  }
-  return s;
-}
 
 class SideBySideReporter : public benchmark::ConsoleReporter {
  public:
@@ -57,18 +49,35 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
 
   void Add(Line line) { lines_.push_back(std::move(line)); }
 
-  // Every repetition of every benchmark: needs the repetitions, so do not pass
-  // --benchmark_report_aggregates_only or --benchmark_display_aggregates_only.
+  // The repetitions give the range; with --benchmark_report_aggregates_only they never arrive
+  // here, and the lines go without it.
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      if (run.error_occurred) continue;
       // "BM_Name", "BM_Name/capture" or "BM_Name/arg1/arg2".
       std::string name = run.run_name.function_name;
       if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
       auto& series = values_[name];
-      series[RealTime].push_back(run.GetAdjustedRealTime());
+      if (run.run_type == Run::RT_Iteration) {
+        series[RealTime].runs.push_back(run.GetAdjustedRealTime());
+        series[CpuTime].runs.push_back(run.GetAdjustedCPUTime());
+        for (const auto& [counter_name, counter] : run.counters)
+          series[counter_name].runs.push_back(counter.value);
+        continue;
+      }
+      double Stats::*field = nullptr;
+      if (run.aggregate_name == "mean") field = &Stats::mean;
+      if (run.aggregate_name == "median") field = &Stats::median;
+      if (run.aggregate_name == "stddev") field = &Stats::stddev;
+      if (field == nullptr) continue;
+      const auto set = [&](Stats& stats, double value) {
+        stats.*field = value;
+        stats.n = static_cast<std::size_t>(run.repetitions);
+      };
+      set(series[RealTime], run.GetAdjustedRealTime());
+      set(series[CpuTime], run.GetAdjustedCPUTime());
       for (const auto& [counter_name, counter] : run.counters)
-        series[counter_name].push_back(counter.value);
+        set(series[counter_name], counter.value);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -79,27 +88,28 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
     for (const Line& line : lines_) Print(line);
   }
 
-  std::vector<double> Values(const std::string& bench, const std::string& quantity) const {
+  Stats Of(const std::string& bench, const std::string& quantity) const {
     const auto b = values_.find(bench);
     if (b == values_.end()) return {};
     const auto q = b->second.find(quantity);
-    return q == b->second.end() ? std::vector<double>{} : q->second;
+    return q == b->second.end() ? Stats{} : q->second;
   }
 
  private:
   void Print(const Line& line) const {
-    const Stats a = StatsOf(Values(line.numerator, line.quantity));
+    const Stats a = Of(line.numerator, line.quantity);
     if (a.n == 0) {
       std::printf("%-42s no runs of %s\n", line.label.c_str(), line.numerator.c_str());
       return;
     }
     if (line.denominator.empty()) {
-      std::printf("%-42s median %8.4f  mean %8.4f +- %.4f  [%.4f .. %.4f]  n=%zu  goal %s: %s\n",
-                  line.label.c_str(), a.median, a.mean, a.stddev, a.min, a.max, a.n,
-                  line.goal.c_str(), Verdict(line, a.median));
+      std::printf("%-42s median %8.4f  mean %8.4f +- %.4f", line.label.c_str(), a.median, a.mean,
+                  a.stddev);
+      if (a.HasRange()) std::printf("  [%.4f .. %.4f]", a.Min(), a.Max());
+      std::printf("  n=%zu  goal %s: %s\n", a.n, line.goal.c_str(), Verdict(line, a.median));
       return;
     }
-    const Stats b = StatsOf(Values(line.denominator, line.quantity));
+    const Stats b = Of(line.denominator, line.quantity);
     if (b.n == 0 || b.median <= 0 || b.mean <= 0) {
       std::printf("%-42s no runs of %s\n", line.label.c_str(), line.denominator.c_str());
       return;
@@ -120,7 +130,7 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
   }
 
   std::vector<Line> lines_;
-  std::map<std::string, std::map<std::string, std::vector<double>>> values_;
+  std::map<std::string, std::map<std::string, Stats>> values_;
 };
 
 // Runs the benchmarks with `reporter`; repetitions and interleaving by default, so that the

@@ -1,6 +1,6 @@
 // How fast a full well is redrawn: our canvas, the same picture through QPainter, and the
 // floor of writing as many pixels with plain fills. After the runs the ratios are printed
-// with their noise (run with --benchmark_repetitions=10 for a useful spread).
+// with their noise, by wall-clock and by CPU time (10 repetitions, interleaved, by default).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -9,15 +9,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "game/types.h"
 #include "render/cube.h"
 #include "render/well.h"
+#include "side_by_side.h"
 #include "tests/render/support.h"
 
 namespace {
@@ -120,92 +118,19 @@ BENCHMARK(BM_ZalmoRedrawNoCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QPainterRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorFills)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual, then the ratios of the mean times with their spread, by wall-clock time
-// and by CPU time (the steadier one on a busy machine).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Iteration) {
-        real_[name].reps.push_back(run.GetAdjustedRealTime());
-        cpu_[name].reps.push_back(run.GetAdjustedCPUTime());
-      } else if (run.aggregate_name == "mean" || run.aggregate_name == "stddev") {
-        // With --benchmark_report_aggregates_only the repetitions never arrive here.
-        const bool mean = run.aggregate_name == "mean";
-        (mean ? real_[name].mean : real_[name].stddev) = run.GetAdjustedRealTime();
-        (mean ? cpu_[name].mean : cpu_[name].stddev) = run.GetAdjustedCPUTime();
-        real_[name].repetitions = cpu_[name].repetitions = run.repetitions;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const auto& [clock, times] : {std::pair{"real", &real_}, std::pair{"cpu ", &cpu_}}) {
-      Ratio(clock, *times, "QPainter / ours", "BM_QPainterRedraw", "BM_ZalmoRedraw", "goal >= 2");
-      Ratio(clock, *times, "ours / floor   ", "BM_ZalmoRedraw", "BM_FloorFills", "goal <= 1.5");
-    }
-  }
-
- private:
-  struct Series {
-    std::vector<double> reps;
-    double mean = -1, stddev = 0;  // as the library aggregated them, when it did
-    std::int64_t repetitions = 0;
-  };
-  using Times = std::map<std::string, Series>;
-
-  struct Stats {
-    double mean = 0, stddev = 0;
-    std::size_t n = 0;
-  };
-
-  static Stats Of(const Times& times, const std::string& name) {
-    Stats s;
-    const auto it = times.find(name);
-    if (it == times.end()) return s;
-    if (it->second.mean >= 0) {
-      return {it->second.mean, it->second.stddev, static_cast<std::size_t>(it->second.repetitions)};
-    }
-    const std::vector<double>& v = it->second.reps;
-    if (v.empty()) return s;
-    s.n = v.size();
-    for (double t : v) s.mean += t;
-    s.mean /= static_cast<double>(s.n);
-    if (s.n > 1) {
-      for (double t : v) s.stddev += (t - s.mean) * (t - s.mean);
-      s.stddev = std::sqrt(s.stddev / static_cast<double>(s.n - 1));
-    }
-    return s;
-  }
-
-  static void Ratio(const char* clock, const Times& times, const char* label, const std::string& a,
-                    const std::string& b, const char* goal) {
-    const Stats sa = Of(times, a);
-    const Stats sb = Of(times, b);
-    if (sa.n == 0 || sb.n == 0 || sb.mean <= 0) return;
-    const double ratio = sa.mean / sb.mean;
-    // Relative spreads of two independent means add in quadrature.
-    const double rel = std::hypot(sa.stddev / sa.mean, sb.stddev / sb.mean);
-    std::printf("%s %s = %5.2f +- %4.2f  (%s; %s %.1f +- %.1f us, %s %.1f +- %.1f us, %zu runs)\n",
-                clock, label, ratio, ratio * rel, goal, a.c_str(), sa.mean, sa.stddev, b.c_str(),
-                sb.mean, sb.stddev, std::min(sa.n, sb.n));
-  }
-
-  Times real_;
-  Times cpu_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  using zalmo::bench::CpuTime;
+  using zalmo::bench::RealTime;
+  zalmo::bench::SideBySideReporter reporter;
+  const auto atLeast2 = [](double r) { return r >= 2; };
+  const auto atMost15 = [](double r) { return r <= 1.5; };
+  for (const std::string& clock : {RealTime, CpuTime}) {
+    reporter.Add({"QPainter / ours, " + clock, "BM_QPainterRedraw", "BM_ZalmoRedraw", clock, ">= 2",
+                  atLeast2});
+    reporter.Add({"ours / floor, " + clock, "BM_ZalmoRedraw", "BM_FloorFills", clock, "<= 1.5",
+                  atMost15});
+  }
+  return zalmo::bench::RunSideBySide(argc, argv, reporter, 10);
 }

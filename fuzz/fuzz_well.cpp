@@ -2,8 +2,8 @@
 // some wells; this draws any, and the seeds are wells that play left.
 //
 // Input: the well's cells as the saved game holds them (Count, Color per cell), zero-padded.
-// Checks: only the interior cells whose Count is exactly 1 show, and the picture covers the
-// whole back buffer, whatever was in it before.
+// Checks: only the interior cells whose Count is exactly 1 show, and the picture covers every
+// pixel it is drawn on, whatever was there before.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zalmo;
-  static const render::Stencil setka = render::PaintSetka();
+  static const render::Stencil setka = render::TraceSetka();
   static render::Bitmap back(render::PoleBitmapWidth, render::PoleBitmapHeight);
   static render::Canvas canvas(back);
 

@@ -23,10 +23,6 @@ std::optional<std::int32_t> Step(std::int32_t value, int delta) {
   return static_cast<std::int32_t>(next);
 }
 
-bool InArray64(std::int64_t x, std::int64_t y, std::int64_t z) {
-  return x >= 0 && x < PoleSizeX && y >= 0 && y < PoleSizeY && z >= 0 && z < PoleSizeZ;
-}
-
 // A turn type read from anywhere but our own keys may be none of the three.
 bool Known(TurnType type) {
   return type == TurnType::AboutY || type == TurnType::AboutZ || type == TurnType::AboutX;
@@ -62,7 +58,7 @@ bool ComposeBlock(const TPole& base, const TBlock& shape, std::int32_t x, std::i
         const std::int64_t cx = static_cast<std::int64_t>(x) + i - 1;
         const std::int64_t cy = static_cast<std::int64_t>(y) + j - 1;
         const std::int64_t cz = static_cast<std::int64_t>(z) + k - 1;
-        if (!InArray64(cx, cy, cz)) return false;  // a cube past the array meets a wall
+        if (!InPoleArray(cx, cy, cz)) return false;  // a cube past the array meets a wall
         TCell& cell = trial.at(static_cast<int>(cx), static_cast<int>(cy), static_cast<int>(cz));
         cell.Count = static_cast<std::uint8_t>(cell.Count + b);
         cell.Color = color;
@@ -79,11 +75,11 @@ MoveOutcome Move(Game& game, RandomSource& random) {
     s.Pole = trial;
     return {MoveResult::Placed, 0};
   }
-  if (s.BlockZ == 1) {
+  if (s.BlockZ == EntryZ + 1) {  // no room at the first fall step
     game.Playing = false;
     return {MoveResult::GameOver, 0};
   }
-  if (s.BlockZ == 0) {
+  if (s.BlockZ == EntryZ) {
     // A new piece that does not fit before its first fall step only waits: landing it here
     // would replace a piece that never entered the well and count cleared layers twice.
     return {MoveResult::Waiting, 0};
@@ -145,13 +141,15 @@ int Level(TGameState& state) {
   int cleared = 0;
   std::int32_t n = 0;
   while (FindFullLayer(pole, n)) {
-    for (int z = n; z >= 2; --z) {
+    for (int z = n; z > InteriorFirst; --z) {
       for (int x = InteriorFirst; x <= InteriorLastXY; ++x) {
         for (int y = InteriorFirst; y <= InteriorLastXY; ++y) pole.at(x, y, z) = pole.at(x, y, z - 1);
       }
     }
     for (int x = InteriorFirst; x <= InteriorLastXY; ++x) {
-      for (int y = InteriorFirst; y <= InteriorLastXY; ++y) pole.at(x, y, 1).Count = 0;  // colour stays
+      for (int y = InteriorFirst; y <= InteriorLastXY; ++y) {
+        pole.at(x, y, InteriorFirst).Count = 0;  // colour stays
+      }
     }
     state.Score = static_cast<std::uint16_t>(state.Score + 1);
     ++cleared;
@@ -162,14 +160,15 @@ int Level(TGameState& state) {
 TBlock TurnedBlock(const TBlock& shape, TurnType turnType) {
   if (!Known(turnType)) return shape;
   TBlock turned{};
+  constexpr int m = BoxSize + 1;  // 5: m - k mirrors the box's 1..4
   for (int i = 1; i <= BoxSize; ++i) {
     for (int j = 1; j <= BoxSize; ++j) {
       for (int k = 1; k <= BoxSize; ++k) {
         int from = 0;
         switch (turnType) {
-          case TurnType::AboutY: from = BoxIndex(5 - k, j, i); break;
-          case TurnType::AboutZ: from = BoxIndex(j, 5 - i, k); break;
-          case TurnType::AboutX: from = BoxIndex(i, k, 5 - j); break;
+          case TurnType::AboutY: from = BoxIndex(m - k, j, i); break;
+          case TurnType::AboutZ: from = BoxIndex(j, m - i, k); break;
+          case TurnType::AboutX: from = BoxIndex(i, k, m - j); break;
         }
         turned[static_cast<std::size_t>(BoxIndex(i, j, k))] = shape[static_cast<std::size_t>(from)];
       }

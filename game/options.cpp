@@ -25,12 +25,12 @@ void SaveOptions(const std::filesystem::path& path, const TOptRecord& record) {
 }
 
 int SliderPositionFromInterval(std::uint16_t interval) {
-  return std::clamp(SliderMax - interval / 10, SliderMin, SliderMax);
+  return std::clamp(SliderMax - interval / IntervalPerSliderStep, SliderMin, SliderMax);
 }
 
 std::uint16_t IntervalFromSliderPosition(int position) {
   const int p = std::clamp(position, SliderMin, SliderMax);
-  return static_cast<std::uint16_t>(200 - 10 * p);
+  return static_cast<std::uint16_t>(IntervalPerSliderStep * (SliderMax - p));
 }
 
 }  // namespace zalmo

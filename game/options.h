@@ -28,6 +28,8 @@ void SaveOptions(const std::filesystem::path& path, const TOptRecord& record);
 // The speed slider runs 1..20.
 inline constexpr int SliderMin = 1;
 inline constexpr int SliderMax = 20;
+// Milliseconds a tick between two slider positions.
+inline constexpr int IntervalPerSliderStep = 10;
 
 // The slider position that shows a stored interval: 20 - Interval div 10, held to 1..20.
 int SliderPositionFromInterval(std::uint16_t interval);

@@ -17,11 +17,13 @@ inline constexpr int PoleCells = PoleSizeX * PoleSizeY * PoleSizeZ;  // 1400
 inline constexpr int InteriorFirst = 1;
 inline constexpr int InteriorLastXY = 8;
 inline constexpr int InteriorLastZ = 12;
-inline constexpr int LayerCells = 64;
+inline constexpr int InteriorSizeXY = InteriorLastXY - InteriorFirst + 1;  // 8
+inline constexpr int InteriorSizeZ = InteriorLastZ - InteriorFirst + 1;    // 12
+inline constexpr int LayerCells = InteriorSizeXY * InteriorSizeXY;         // 64
 
 // A piece's box: 4 x 4 x 4, indices I, J, K 1..4 along x, y, z.
 inline constexpr int BoxSize = 4;
-inline constexpr int BoxCells = 64;
+inline constexpr int BoxCells = BoxSize * BoxSize * BoxSize;  // 64
 inline constexpr int PieceCount = 5;
 inline constexpr int ColorCount = 5;
 
@@ -41,7 +43,8 @@ constexpr int PoleIndex(int x, int y, int z) {
   return (x * PoleSizeY + y) * PoleSizeZ + z;
 }
 
-constexpr bool InPoleArray(int x, int y, int z) {
+// Wide enough for a piece's offset from a saved file plus its box index.
+constexpr bool InPoleArray(std::int64_t x, std::int64_t y, std::int64_t z) {
   return x >= 0 && x < PoleSizeX && y >= 0 && y < PoleSizeY && z >= 0 && z < PoleSizeZ;
 }
 
@@ -62,7 +65,9 @@ struct TPole {
 };
 
 // Box cell (I, J, K), each 1..4, is byte 16(I-1) + 4(J-1) + (K-1): K fastest.
-constexpr int BoxIndex(int i, int j, int k) { return 16 * (i - 1) + 4 * (j - 1) + (k - 1); }
+constexpr int BoxIndex(int i, int j, int k) {
+  return ((i - 1) * BoxSize + (j - 1)) * BoxSize + (k - 1);
+}
 
 using TBlock = std::array<std::uint8_t, BoxCells>;
 

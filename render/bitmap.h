@@ -1,4 +1,5 @@
-// A bitmap: width, height and rows of pixels, top to bottom.
+// A bitmap: width, height and rows of pixels, top to bottom. The program draws on the window's
+// own pixels (PixelRows); bitmaps serve the tools, the tests and the benchmarks.
 #pragma once
 
 #include <cstddef>
@@ -6,7 +7,6 @@
 #include <vector>
 
 #include "render/pixel.h"
-#include "render/pixel_memory.h"
 
 namespace zalmo::render {
 
@@ -68,7 +68,7 @@ class Bitmap {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<Pixel, detail::PixelAllocator<Pixel>> pixels_;
+  std::vector<Pixel> pixels_;
 };
 
 }  // namespace zalmo::render

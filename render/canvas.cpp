@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 #include "render/fill.h"
@@ -87,29 +86,6 @@ void Canvas::Draw(int x, int y, const Stencil& stencil) {
               colour);
     writes_ += static_cast<std::uint64_t>(right - left);
   }
-}
-
-void Canvas::Draw(int x, int y, const Bitmap& source) {
-  if (source.Empty() || target_.Empty()) return;
-  const Pixel* sourceEnd = source.Row(source.Height() - 1) + source.Width();
-  if (source.Row(0) < target_.End() && target_.Row(0) < sourceEnd) {
-    const Bitmap copy = source;  // rows would overlap while copying onto themselves
-    Draw(x, y, copy);
-    return;
-  }
-  const std::int64_t left = std::max<std::int64_t>(x, 0);
-  const std::int64_t top = std::max<std::int64_t>(y, 0);
-  const std::int64_t right =
-      std::min<std::int64_t>(std::int64_t{x} + source.Width(), target_.Width());
-  const std::int64_t bottom =
-      std::min<std::int64_t>(std::int64_t{y} + source.Height(), target_.Height());
-  if (left >= right || top >= bottom) return;
-  const auto count = static_cast<std::size_t>(right - left);
-  for (std::int64_t row = top; row < bottom; ++row) {
-    const Pixel* from = source.Row(static_cast<int>(row - y)) + (left - x);
-    std::memcpy(target_.Row(static_cast<int>(row)) + left, from, count * sizeof(Pixel));
-  }
-  writes_ += count * static_cast<std::uint64_t>(bottom - top);
 }
 
 void Canvas::MoveTo(int x, int y) { current_ = {x, y}; }

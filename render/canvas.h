@@ -49,8 +49,6 @@ class Canvas {
   // A Bresenham line from the current point to (x, y), without (x, y)'s own pixel; (x, y)
   // becomes the current point.
   void LineTo(int x, int y);
-  // Plain copy of every pixel of `source` with its top-left corner at (x, y).
-  void Draw(int x, int y, const Bitmap& source);
   // The stencil's pixels in its colour, its (0, 0) at (x, y); every other pixel stays as it is.
   void Draw(int x, int y, const Stencil& stencil);
 

@@ -28,10 +28,21 @@ inline constexpr std::array<CubeScheme, ColorCount> CubeSchemes{{
     {0x00FFC5A8, 0x00FF4540, 0x00AA002B},  // blue
 }};
 
+// A cube from its reference point (x, y), the top left of its box: half its width across,
+// the rise of its top face's sides, and the height of its side faces.
+inline constexpr int CubeHalfWidth = 20;
+inline constexpr int CubeRise = IsoStepRise;  // 11
+inline constexpr int CubeSide = IsoStepDown;  // 23
+// The left face's outer lower corner, below the reference point: a pixel above the right
+// face's (33, not 34).
+inline constexpr int CubeLeftFoot = CubeRise + CubeSide - 1;
+
 // Where the cube of cell (x, y, z) has its reference point: x runs up-right, y down-right,
-// z straight down.
+// z straight down. The cubes of cells (1, 1, z) stand on the grid's left edge, their left
+// face's lower corner one pixel below the grid's layer line z.
 constexpr Point CubeOrigin(int x, int y, int z) {
-  return {60 + IsoStepAcross * (x + y), 129 + IsoStepRise * (y - x) + IsoStepDown * z};
+  return {SetkaLeft + IsoStepAcross * (x + y - 2 * InteriorFirst),
+          SetkaTop + SetkaWallRise + 1 - CubeLeftFoot + IsoStepRise * (y - x) + IsoStepDown * z};
 }
 
 template <typename CanvasLike>
@@ -48,10 +59,14 @@ void DrawCubeOn(CanvasLike& canvas, int x, int y, std::uint8_t colorIndex) {
     }
     canvas.Polygon(points);
   };
-  face(scheme.Top, {{{x, y + 11}, {x + 20, y}, {x + 40, y + 11}, {x + 20, y + 22}}});
-  // 33, not 34: the left face's outer lower corner sits a pixel above the right face's.
-  face(scheme.Left, {{{x, y + 11}, {x + 20, y + 22}, {x + 20, y + 45}, {x, y + 33}}});
-  face(scheme.Right, {{{x + 20, y + 22}, {x + 40, y + 11}, {x + 40, y + 34}, {x + 20, y + 45}}});
+  constexpr int w = CubeHalfWidth;
+  constexpr int r = CubeRise;
+  constexpr int d = CubeSide;
+  face(scheme.Top, {{{x, y + r}, {x + w, y}, {x + 2 * w, y + r}, {x + w, y + 2 * r}}});
+  face(scheme.Left,
+       {{{x, y + r}, {x + w, y + 2 * r}, {x + w, y + 2 * r + d}, {x, y + CubeLeftFoot}}});
+  face(scheme.Right,
+       {{{x + w, y + 2 * r}, {x + 2 * w, y + r}, {x + 2 * w, y + r + d}, {x + w, y + 2 * r + d}}});
 }
 
 template <typename CanvasLike, typename SetkaLike>

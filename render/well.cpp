@@ -16,22 +16,31 @@ struct GridFamily {
   Point (*to)(int k);
 };
 
-// Back walls (vertical edges, then layer lines) and the floor, in drawing order.
-// The vertical edges stop 4 pixels above the foot of their wall: 272, not 276.
+// Back walls (vertical edges, then layer lines) and the floor, in drawing order: a line at
+// each of the 9 cell edges across, and at each of the 13 layer edges down.
+// The vertical edges stop 4 pixels above the foot of their wall.
+constexpr int Edges = InteriorSizeXY + 1;
+constexpr int Layers = InteriorSizeZ + 1;
+constexpr int EdgeFoot = SetkaWallDepth - 4;               // 272
+constexpr int FloorBack = SetkaWallDepth;                  // 276: the floor's back corner
+constexpr int FloorSide = SetkaWallDepth + SetkaWallRise;  // 364: its left and right corners
 constexpr std::array<GridFamily, 6> GridFamilies{{
-    {9, [](int k) { return Point{152 - IsoStepAcross * k, IsoStepRise * k}; },
-     [](int k) { return Point{152 - IsoStepAcross * k, 272 + IsoStepRise * k}; }},
-    {9, [](int k) { return Point{152 + IsoStepAcross * k, IsoStepRise * k}; },
-     [](int k) { return Point{152 + IsoStepAcross * k, 272 + IsoStepRise * k}; }},
-    {13, [](int k) { return Point{152, IsoStepDown * k}; },
-     [](int k) { return Point{304, 88 + IsoStepDown * k}; }},
-    {13, [](int k) { return Point{152, IsoStepDown * k}; },
-     [](int k) { return Point{0, 88 + IsoStepDown * k}; }},
-    // Spans 153 across, so the first line ends one pixel past the last column.
-    {9, [](int k) { return Point{152 - IsoStepAcross * k, 276 + IsoStepRise * k}; },
-     [](int k) { return Point{305 - IsoStepAcross * k, 364 + IsoStepRise * k}; }},
-    {9, [](int k) { return Point{IsoStepAcross * k, 364 + IsoStepRise * k}; },
-     [](int k) { return Point{152 + IsoStepAcross * k, 276 + IsoStepRise * k}; }},
+    {Edges, [](int k) { return Point{SetkaCornerX - IsoStepAcross * k, IsoStepRise * k}; },
+     [](int k) { return Point{SetkaCornerX - IsoStepAcross * k, EdgeFoot + IsoStepRise * k}; }},
+    {Edges, [](int k) { return Point{SetkaCornerX + IsoStepAcross * k, IsoStepRise * k}; },
+     [](int k) { return Point{SetkaCornerX + IsoStepAcross * k, EdgeFoot + IsoStepRise * k}; }},
+    {Layers, [](int k) { return Point{SetkaCornerX, IsoStepDown * k}; },
+     [](int k) { return Point{2 * SetkaCornerX, SetkaWallRise + IsoStepDown * k}; }},
+    {Layers, [](int k) { return Point{SetkaCornerX, IsoStepDown * k}; },
+     [](int k) { return Point{0, SetkaWallRise + IsoStepDown * k}; }},
+    // Spans one pixel more across, so the first line ends one pixel past the last column.
+    {Edges,
+     [](int k) { return Point{SetkaCornerX - IsoStepAcross * k, FloorBack + IsoStepRise * k}; },
+     [](int k) {
+       return Point{2 * SetkaCornerX + 1 - IsoStepAcross * k, FloorSide + IsoStepRise * k};
+     }},
+    {Edges, [](int k) { return Point{IsoStepAcross * k, FloorSide + IsoStepRise * k}; },
+     [](int k) { return Point{SetkaCornerX + IsoStepAcross * k, FloorBack + IsoStepRise * k}; }},
 }};
 
 }  // namespace
@@ -44,7 +53,7 @@ std::vector<std::pair<Point, Point>> SetkaLines() {
   return lines;
 }
 
-Stencil PaintSetka() {
+Stencil TraceSetka() {
   // The pixels a canvas of the grid's size draws for each line.
   std::vector<Point> pixels;
   for (const auto& [from, to] : SetkaLines()) TraceLine(from, to, SetkaWidth, SetkaHeight, pixels);

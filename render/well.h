@@ -24,12 +24,20 @@ inline constexpr int IsoStepAcross = 19;
 inline constexpr int IsoStepRise = 11;
 inline constexpr int IsoStepDown = 23;
 
+// The grid's walls in its own pixels: the back corner's x (the left wall spans 0 to it, the
+// right wall as far again), how far a wall's top edge rises across the interior, and how deep
+// the walls run down to the floor.
+inline constexpr int SetkaCornerX = IsoStepAcross * InteriorSizeXY;  // 152
+inline constexpr int SetkaWallRise = IsoStepRise * InteriorSizeXY;   // 88
+inline constexpr int SetkaWallDepth = IsoStepDown * InteriorSizeZ;   // 276
+
 // The grid's lines, start and end (the end's own pixel is not drawn), back walls then floor.
 std::vector<std::pair<Point, Point>> SetkaLines();
 
-// The frame grid, drawn once: the lines' pixels inside its 305 x 500 area, on black. Kept as
-// a stencil, it costs the program 92 KB where its bitmap took 600.
-Stencil PaintSetka();
+// The frame grid traced: the lines' pixels inside its 305 x 500 area, on black. The program
+// carries it compiled in (zalmo_embed_setka runs this at build time). Kept as a stencil, it
+// costs 92 KB where its bitmap took 600.
+Stencil TraceSetka();
 
 // One cube with its reference point at (x, y) in colour scheme 1..5; another index leaves
 // brush and pen as they are after the grey outline colour is set.

@@ -19,16 +19,6 @@ QFont ArialPixels(int pixels, bool bold) {
   return font;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
-                  const QFont& font) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setFont(font);
-  label->adjustSize();
-  label->move(x, y);
-  return label;
-}
-
 }  // namespace
 
 TForm2::TForm2(SideWindowHost& host) : SideWindow(host) {
@@ -43,7 +33,7 @@ TForm2::TForm2(SideWindowHost& host) : SideWindow(host) {
   Label1 = MakeLabel(this, "Label1", QStringLiteral("Zalmo 3D"), 64, 16, ArialPixels(24, true));
   Label2 = MakeLabel(this, "Label2", QStringLiteral("Версия: 1.0"), 64, 48, ArialPixels(11, true));
 
-  Bevel1 = new Bevel(this, Bevel::Edge::Top);
+  Bevel1 = new BevelLine(this, BevelLine::Edge::Top);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setGeometry(64, 80, 185, 2);
   Label3 = MakeLabel(this, "Label3", QStringLiteral("Zalmo — проект команды Zalmo."), 64, 88,
@@ -51,7 +41,7 @@ TForm2::TForm2(SideWindowHost& host) : SideWindow(host) {
   Label4 = MakeLabel(this, "Label4", QStringLiteral("Исходный код, сборка и вопросы:\nсм. README проекта."),
                      64, 104, ArialPixels(11, false));
 
-  Bevel2 = new Bevel(this, Bevel::Edge::Top);
+  Bevel2 = new BevelLine(this, BevelLine::Edge::Top);
   Bevel2->setObjectName(QStringLiteral("Bevel2"));
   Bevel2->setGeometry(64, 144, 185, 2);
   Label5 = MakeLabel(this, "Label5", QStringLiteral("Сделано на C++ и Qt для Linux."), 64, 149,

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ui/sidewindow.h"
+#include "ui/widgets.h"
 
 namespace zalmo::ui {
 
@@ -17,10 +18,10 @@ class TForm2 : public SideWindow {
   QLabel* Image1;
   QLabel* Label1;
   QLabel* Label2;
-  Bevel* Bevel1;
+  BevelLine* Bevel1;
   QLabel* Label3;
   QLabel* Label4;
-  Bevel* Bevel2;
+  BevelLine* Bevel2;
   QLabel* Label5;
   QPushButton* Button1;
 };

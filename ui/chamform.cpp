@@ -12,33 +12,27 @@ TCham::TCham(SideWindowHost& host) : SideWindow(host) {
   setWindowTitle(QStringLiteral("Лучшие результаты"));
   setFixedSize(290, 165);
 
-  const auto label = [this](const char* name, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, this);
-    l->setObjectName(QString::fromLatin1(name));
-    l->adjustSize();
-    l->move(x, y);
-    return l;
-  };
-  Label1 = label("Label1", QStringLiteral("Место"), 8, 8);
-  Label2 = label("Label2", QStringLiteral("Имя игрока"), 64, 8);
-  Label3 = label("Label3", QStringLiteral("Очки"), 256, 8);
-  Bevel1 = new Bevel(this, Bevel::Edge::Bottom);
+  Label1 = MakeLabel(this, "Label1", QStringLiteral("Место"), 8, 8);
+  Label2 = MakeLabel(this, "Label2", QStringLiteral("Имя игрока"), 64, 8);
+  Label3 = MakeLabel(this, "Label3", QStringLiteral("Очки"), 256, 8);
+  Bevel1 = new BevelLine(this, BevelLine::Edge::Bottom);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setGeometry(8, 24, 273, 9);
 
   for (int i = 0; i < int{ChamPlaces}; ++i) {
     const int y = 40 + 16 * i;
     const QByteArray n = QByteArray::number(i + 1);
-    PlaceLabels[i] = label(("Label" + QByteArray::number(i + 4)).constData(),
-                           QString::number(i + 1), i == 0 ? 17 : 16, y);
-    PlayerNames[i] = label(("PlayerName" + n).constData(), QStringLiteral("None"), 64, y);
+    PlaceLabels[i] = MakeLabel(this, ("Label" + QByteArray::number(i + 4)).constData(),
+                               QString::number(i + 1), i == 0 ? 17 : 16, y);
+    PlayerNames[i] =
+        MakeLabel(this, ("PlayerName" + n).constData(), QStringLiteral("None"), 64, y);
     // Scores keep their right edge at x 278 whatever their width.
-    Scores[i] = label(("P" + n).constData(), QStringLiteral("0"), 0, y);
+    Scores[i] = MakeLabel(this, ("P" + n).constData(), QStringLiteral("0"), 0, y);
     Scores[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Scores[i]->setGeometry(278 - 60, y, 60, Scores[i]->height());
   }
 
-  Bevel2 = new Bevel(this, Bevel::Edge::Bottom);
+  Bevel2 = new BevelLine(this, BevelLine::Edge::Bottom);
   Bevel2->setObjectName(QStringLiteral("Bevel2"));
   Bevel2->setGeometry(8, 120, 273, 9);
 

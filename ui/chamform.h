@@ -10,6 +10,7 @@
 
 #include "game/cham.h"
 #include "ui/sidewindow.h"
+#include "ui/widgets.h"
 
 namespace zalmo::ui {
 
@@ -24,11 +25,11 @@ class TCham : public SideWindow {
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
-  Bevel* Bevel1;
+  BevelLine* Bevel1;
   std::array<QLabel*, ChamPlaces> PlaceLabels;  // Label4 to Label8
   std::array<QLabel*, ChamPlaces> PlayerNames;  // PlayerName1 to PlayerName5
   std::array<QLabel*, ChamPlaces> Scores;       // P1 to P5
-  Bevel* Bevel2;
+  BevelLine* Bevel2;
   QPushButton* Button1;
 
  protected:

@@ -85,7 +85,6 @@ void TMain::FormCreate() {
     tune += ".mid";
     tune_ = paths_.Sounds / tune;
   }
-  canvas_.emplace();
   game_.Blocks = LoadBlockLibrary(paths_.Pieces);
   piecesLoaded_ = true;
   PaintSetka();
@@ -189,7 +188,7 @@ void TMain::FormClose() {
   RestoreDefaultMode();
   Timer1->SetEnabled(false);  // nothing draws after this
   OutPole->Clear();
-  canvas_.reset();
+  setka_ = {};  // ShowPole refuses from here on
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
@@ -228,8 +227,8 @@ void TMain::RequirePlayable(const QString& refused) const {
                         .arg(refused, PathText(paths_.Pieces))
                         .toStdString());
   }
-  if (!canvas_ || setka_.Runs.empty()) {
-    throw FileError(QStringLiteral("%1: поле игры не создано").arg(refused).toStdString());
+  if (setka_.Runs.empty()) {
+    throw FileError(QStringLiteral("%1: сетка поля не создана").arg(refused).toStdString());
   }
 }
 
@@ -243,17 +242,13 @@ void TMain::NewGame() {
 }
 
 void TMain::ShowPole() {
-  if (!canvas_ || setka_.Runs.empty()) {
-    throw FileError(
-        "Поле игры не может быть нарисовано: при запуске программы не были созданы "
-        "буфер изображения и сетка поля");
-  }
+  RequirePlayable(QStringLiteral("Поле игры не может быть нарисовано"));
   shownPole_ = game_.S.Pole;
   OutPole->SetDrawing(QSize(render::PoleBitmapWidth, render::PoleBitmapHeight),
                       [this](render::PixelRows rows) {
-                        canvas_->SetTarget(rows);
-                        render::DrawWell(*canvas_, setka_, shownPole_);
-                        canvas_->SetTarget({});  // the rows are lent for this drawing only
+                        canvas_.SetTarget(rows);
+                        render::DrawWell(canvas_, setka_, shownPole_);
+                        canvas_.SetTarget({});  // the rows are lent for this drawing only
                       });
 }
 
@@ -300,7 +295,7 @@ void TMain::ButExitClick() { close(); }
 // Load and Save hold the fall around the dialog; a failure is reported while the fall still
 // stands still, and the game goes on afterwards if it is in progress.
 void TMain::SpeedButton4Click() {
-  // Without the pieces or the canvas a loaded game could not go on.
+  // Without the pieces or the grid a loaded game could not go on.
   RequirePlayable(QStringLiteral("Игра не может быть загружена"));
   const FallHold hold(*this);
   Guarded(boxes_, [this] {

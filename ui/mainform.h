@@ -106,8 +106,6 @@ class TMain : public QWidget, public SideWindowHost {
   zalmo::Game& State() { return game_; }
   const zalmo::Game& State() const { return game_; }
   RandomSource& Random() { return random_; }
-  // The drawing tools of the well are made at start-up, once the settings are read.
-  bool CanvasMade() const { return canvas_.has_value(); }
   SideWindows& Sides() { return sides_; }
 
   // The main window's part in the side-window protocol.
@@ -144,8 +142,8 @@ class TMain : public QWidget, public SideWindowHost {
   void BuildLayout();  // in ui/mainlayout.cpp
   void MoveDone(const MoveOutcome& outcome);
   void TakeKeyboardBack();
-  // Throws, starting with `refused`, when the start-up left nothing to play with: no pieces,
-  // no canvas or no frame grid.
+  // Throws, starting with `refused`, when the start-up left nothing to play with: no pieces or
+  // no frame grid.
   void RequirePlayable(const QString& refused) const;
   // While a side window, the name window or a box is open, it comes back on top with the
   // focus; false when none is open.
@@ -172,7 +170,7 @@ class TMain : public QWidget, public SideWindowHost {
   // The well draws itself on the window's pixels, where the view stands (WellView): the
   // canvas keeps its caches for the whole run, and the picture shows the well as ShowPole
   // last saw it.
-  std::optional<render::Canvas> canvas_;
+  render::Canvas canvas_;
   TPole shownPole_;
   render::Stencil setka_;                 // the frame grid
   bool piecesLoaded_ = false;

@@ -16,15 +16,15 @@ const QColor Panel2Color(0, 0, 0);
 const QColor Panel3Color(56, 63, 56);
 const QColor LabelColor(0, 255, 0);
 
-QLabel* MakeLabel(const QString& text, int left, int top, QWidget* parent) {
-  auto* label = new QLabel(parent);
+// Green on black, its right edge at the end of `text` until SetRightAlignedText moves it.
+QLabel* MakeValueLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
+  QLabel* label = MakeLabel(parent, name, text, left, top);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, LabelColor);
   label->setPalette(palette);
   label->setMargin(0);
   label->setAlignment(Qt::AlignRight | Qt::AlignTop);
   label->setFocusPolicy(Qt::NoFocus);
-  label->move(left, top);
   const QFontMetrics metrics(label->font());
   SetRightAlignedText(label, text, left + metrics.horizontalAdvance(text));
   return label;
@@ -38,35 +38,35 @@ void TMain::BuildLayout() {
   Panel1->setGeometry(0, 0, platform::LayoutWidth, platform::LayoutHeight);
 
   Panel2 = new Panel(Panel2Color, Panel::Bevel::Lowered, Panel1);
-  Panel2->setGeometry(8, 8, 257, 585);
+  Panel2->setGeometry(Panel2Left, Panel2Top, 257, 585);
   Image1 = new Picture(ProgramPicture("logo"), Panel2);
   Image1->setGeometry(5, 3, 244, 70);
-  Label2 = MakeLabel(QStringLiteral("Очки:"), 40, 96, Panel2);
-  Label3 = MakeLabel(QStringLiteral("Имя:"), 40, 120, Panel2);
+  Label2 = MakeValueLabel(Panel2, "Label2", QStringLiteral("Очки:"), 40, 96);
+  Label3 = MakeValueLabel(Panel2, "Label3", QStringLiteral("Имя:"), 40, 120);
 
-  struct ButtonPlace {
+  static_assert(ButtonPlace::Side == PictureButton::Size);
+  struct Button {
     PictureButton** button;
     const char* picture;
     const char* hint;
-    int left;
-    int top;
+    ButtonPlace place;
     void (TMain::*click)();
   };
-  const ButtonPlace grid[] = {
-      {&SpeedButton3, "btn_new", "Новая игра", 16, 344, &TMain::SpeedButton3Click},
-      {&SpeedButton4, "btn_load", "Загрузить игру", 91, 344, &TMain::SpeedButton4Click},
-      {&SpeedButton6, "btn_save", "Сохранить игру", 166, 344, &TMain::SpeedButton6Click},
-      {&SpeedButton5, "btn_help", "Вызов справки", 16, 419, &TMain::SpeedButton5Click},
-      {&SpeedButton7, "btn_about", "О программе", 91, 419, &TMain::SpeedButton7Click},
-      {&SpeedButton8, "btn_options", "Опции", 166, 419, &TMain::SpeedButton8Click},
-      {&SpeedButton9, "btn_best", "Лучшие результаты", 16, 494, &TMain::SpeedButton9Click},
-      {&SpeedButton10, "btn_pause", "Пауза", 91, 494, &TMain::SpeedButton10Click},
-      {&ButExit, "btn_exit", "Выход из игры", 166, 494, &TMain::ButExitClick},
+  const Button grid[] = {
+      {&SpeedButton3, "btn_new", "Новая игра", NewGamePlace, &TMain::SpeedButton3Click},
+      {&SpeedButton4, "btn_load", "Загрузить игру", LoadPlace, &TMain::SpeedButton4Click},
+      {&SpeedButton6, "btn_save", "Сохранить игру", SavePlace, &TMain::SpeedButton6Click},
+      {&SpeedButton5, "btn_help", "Вызов справки", HelpPlace, &TMain::SpeedButton5Click},
+      {&SpeedButton7, "btn_about", "О программе", AboutPlace, &TMain::SpeedButton7Click},
+      {&SpeedButton8, "btn_options", "Опции", OptionsPlace, &TMain::SpeedButton8Click},
+      {&SpeedButton9, "btn_best", "Лучшие результаты", BestResultsPlace, &TMain::SpeedButton9Click},
+      {&SpeedButton10, "btn_pause", "Пауза", PausePlace, &TMain::SpeedButton10Click},
+      {&ButExit, "btn_exit", "Выход из игры", ExitPlace, &TMain::ButExitClick},
   };
-  for (const ButtonPlace& place : grid) {
+  for (const Button& place : grid) {
     auto* button = new PictureButton(ProgramPicture(place.picture),
                                      QString::fromUtf8(place.hint), Panel2);
-    button->move(place.left, place.top);
+    button->move(place.place.Left, place.place.Top);
     const auto click = place.click;
     connect(button, &QAbstractButton::clicked, this, [this, click] {
       Guarded(boxes_, [this, click] { (this->*click)(); });
@@ -74,9 +74,9 @@ void TMain::BuildLayout() {
     *place.button = button;
   }
 
-  Label1 = MakeLabel(QStringLiteral("0"), 0, 96, Panel2);
+  Label1 = MakeValueLabel(Panel2, "Label1", QStringLiteral("0"), 0, 96);
   SetRightAlignedText(Label1, QStringLiteral("0"), ScoreRight);
-  Label4 = MakeLabel(QStringLiteral("NONAME"), 0, 120, Panel2);
+  Label4 = MakeValueLabel(Panel2, "Label4", QStringLiteral("NONAME"), 0, 120);
   SetRightAlignedText(Label4, QStringLiteral("NONAME"), NameRight);
 
   Panel3 = new Panel(Panel3Color, Panel::Bevel::Lowered, Panel1);

@@ -5,7 +5,7 @@
 
 namespace zalmo::ui {
 
-// The stencil render::PaintSetka() traces, made by zalmo_embed_setka at build time.
+// The stencil render::TraceSetka() traces, made by zalmo_embed_setka at build time.
 render::Stencil CompiledSetka();
 
 }  // namespace zalmo::ui

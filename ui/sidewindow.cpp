@@ -2,7 +2,6 @@
 #include "ui/sidewindow.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -128,18 +127,6 @@ QMargins SideWindow::FrameMargins() const {
   const QRect client = geometry();
   return {client.left() - frame.left(), client.top() - frame.top(),
           frame.right() - client.right(), frame.bottom() - client.bottom()};
-}
-
-Bevel::Bevel(QWidget* parent, Edge edge) : QWidget(parent), edge_(edge) {}
-
-void Bevel::paintEvent(QPaintEvent*) {
-  // A lowered line: shadow colour above, highlight colour below.
-  QPainter painter(this);
-  const int y = edge_ == Edge::Top ? 0 : height() - 2;
-  painter.setPen(palette().color(QPalette::Dark));
-  painter.drawLine(0, y, width() - 1, y);
-  painter.setPen(palette().color(QPalette::Light));
-  painter.drawLine(0, y + 1, width() - 1, y + 1);
 }
 
 }  // namespace zalmo::ui

@@ -71,18 +71,4 @@ class SideWindow : public QDialog {
   int frameChecks_ = 0;
 };
 
-// A separator line as the form designer drew it: a lowered line along the top or the bottom
-// edge of its rectangle.
-class Bevel : public QWidget {
- public:
-  enum class Edge { Top, Bottom };
-  Bevel(QWidget* parent, Edge edge);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  Edge edge_;
-};
-
 }  // namespace zalmo::ui

@@ -39,6 +39,18 @@ void Panel::paintEvent(QPaintEvent*) {
   if (bevel_ == Bevel::Lowered) DrawFrame(painter, rect(), ShadowColor, HighlightColor);
 }
 
+BevelLine::BevelLine(QWidget* parent, Edge edge) : QWidget(parent), edge_(edge) {}
+
+void BevelLine::paintEvent(QPaintEvent*) {
+  // A lowered line: shadow colour above, highlight colour below.
+  QPainter painter(this);
+  const int y = edge_ == Edge::Top ? 0 : height() - 2;
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawLine(0, y, width() - 1, y);
+  painter.setPen(palette().color(QPalette::Light));
+  painter.drawLine(0, y + 1, width() - 1, y + 1);
+}
+
 Picture::Picture(const QImage& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
   setFocusPolicy(Qt::NoFocus);
 }
@@ -171,6 +183,29 @@ void WellView::paintEvent(QPaintEvent*) {
   if (spare_.size() != size_) spare_ = QImage(size_, QImage::Format_RGB32);
   drawing_(RowsOf(spare_));
   painter.drawImage(0, 0, spare_);
+}
+
+namespace {
+
+QLabel* PlacedLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
+                    const QFont* font) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  if (font != nullptr) label->setFont(*font);
+  label->adjustSize();
+  label->move(x, y);
+  return label;
+}
+
+}  // namespace
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+  return PlacedLabel(parent, name, text, x, y, nullptr);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
+                  const QFont& font) {
+  return PlacedLabel(parent, name, text, x, y, &font);
 }
 
 void SetRightAlignedText(QLabel* label, const QString& text, int right) {

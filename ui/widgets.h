@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
@@ -30,6 +31,22 @@ class Panel : public QWidget {
  private:
   QColor color_;
   Bevel bevel_;
+};
+
+// A separator line as the form designer drew it: a lowered line along the top or the bottom
+// edge of its rectangle.
+class BevelLine : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Edge { Top, Bottom };
+  BevelLine(QWidget* parent, Edge edge);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Edge edge_;
 };
 
 // A fixed picture; without one it shows what lies behind it.
@@ -103,6 +120,12 @@ class WellView : public QWidget {
   // a grab): the picture is drawn here first. Made the first time it is needed.
   QImage spare_;
 };
+
+// A label named `name` with its top left at (x, y), as large as its text in its parent's font
+// or in `font`.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
+                  const QFont& font);
 
 // A label whose right edge stays put while its text grows to the left.
 void SetRightAlignedText(QLabel* label, const QString& text, int right);

@@ -31,6 +31,12 @@ struct MotifHints {
   std::int32_t inputMode;
   std::uint32_t status;
 };
+// The property is a list of 32-bit items.
+constexpr std::uint8_t HintItemBits = 32;
+constexpr std::uint32_t HintItems = sizeof(MotifHints) / sizeof(std::uint32_t);
+
+// An event that another client sent has this bit set in its type.
+constexpr std::uint8_t SentEventBit = 0x80;
 
 xcb_connection_t* Connection() {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -48,7 +54,7 @@ class FocusInFilter final : public QObject, public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t" || window_.isNull()) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_FOCUS_IN) return false;
+    if ((event->response_type & ~SentEventBit) != XCB_FOCUS_IN) return false;
     const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
     if (focus->event == static_cast<xcb_window_t>(window_->winId()) &&
         focus->mode != XCB_NOTIFY_MODE_GRAB && focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
@@ -77,8 +83,8 @@ void SetFixedDialogHints(QWidget* window, bool closable) {
   const MotifHints hints{HintFunctions | HintDecorations,
                          FunctionMove | (closable ? FunctionClose : 0u),
                          DecorBorder | DecorTitle | (closable ? DecorMenu : 0u), 0, 0};
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom->atom, atom->atom, 32,
-                      sizeof(hints) / 4, &hints);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom->atom, atom->atom,
+                      HintItemBits, HintItems, &hints);
   xcb_flush(connection);
 }
 

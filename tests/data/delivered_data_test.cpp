@@ -9,18 +9,16 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/read_all.h"
 
 namespace zalmo::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using support::ReadAll;
 
 // Runs a generator into a fresh temporary folder and returns the folder.
 fs::path Generate(const std::string& tool, const std::string& folderName,

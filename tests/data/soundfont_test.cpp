@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/read_all.h"
 #include "tests/support/tune_render.h"
 
 namespace {
@@ -24,10 +24,7 @@ const fs::path FullSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 const fs::path Sounds = fs::path(ZALMO_SOURCE_DIR) / "Data" / "Sounds";
 const char* const Tunes[] = {"music00.mid", "music01.mid", "music02.mid"};
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using zalmo::support::ReadAll;
 
 struct Outcome {
   int Status;

@@ -19,6 +19,7 @@
 #include "e2e_suite_reference.h"
 #include "e2e_suite_support.h"
 #include "game/record.h"
+#include "ui/mainlayout.h"
 
 namespace zalmo::e2e {
 namespace {
@@ -32,15 +33,16 @@ const K Up{"Up", Key::Up}, Down{"Down", Key::Down}, Left{"Left", Key::Left},
     Right{"Right", Key::Right}, Space{"space", Key::Space}, Q{"q", Key::Q}, W{"w", Key::W},
     E{"e", Key::E};
 
-// Centres of the command buttons on an 800 x 600 screen (Panel2 at (8, 8)).
+// Centres of the command buttons on an 800 x 600 screen.
 struct Point {
   int x, y;
 };
-constexpr Point NewGameButton{8 + 16 + 37, 8 + 344 + 37};
-constexpr Point LoadButton{8 + 91 + 37, 8 + 344 + 37};
-constexpr Point SaveButton{8 + 166 + 37, 8 + 344 + 37};
-constexpr Point OptionsButton{8 + 166 + 37, 8 + 419 + 37};
-constexpr Point PauseButton{8 + 91 + 37, 8 + 494 + 37};
+constexpr Point Centre(ui::ButtonPlace place) { return {place.CentreX(), place.CentreY()}; }
+constexpr Point NewGameButton = Centre(ui::NewGamePlace);
+constexpr Point LoadButton = Centre(ui::LoadPlace);
+constexpr Point SaveButton = Centre(ui::SavePlace);
+constexpr Point OptionsButton = Centre(ui::OptionsPlace);
+constexpr Point PauseButton = Centre(ui::PausePlace);
 
 constexpr std::uint16_t NeverFalls = 65535;  // ms a tick: a fall step every 11 minutes
 

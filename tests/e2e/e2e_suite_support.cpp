@@ -21,7 +21,7 @@ Shot FromBitmap(const render::Bitmap& bitmap) {
 }
 
 Shot WellPicture(const TPole& pole) {
-  static const render::Stencil setka = render::PaintSetka();
+  static const render::Stencil setka = render::TraceSetka();
   render::Bitmap back(render::PoleBitmapWidth, render::PoleBitmapHeight);
   render::Canvas canvas(back);
   render::DrawWell(canvas, setka, pole);

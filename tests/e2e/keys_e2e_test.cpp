@@ -7,14 +7,14 @@
 
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "game/game.h"
 #include "game/random.h"
 #include "game/record.h"
-#include "render/canvas.h"
 #include "render/well.h"
+#include "tests/support/drawn_well.h"
+#include "tests/support/read_all.h"
 #include "xscreen.h"
 
 namespace zalmo::e2e {
@@ -52,15 +52,7 @@ class StartFolder : public ScratchFolder {
   }
 };
 
-QImage Drawn(const TPole& pole) {
-  render::Bitmap bitmap(render::PoleBitmapWidth, render::PoleBitmapHeight);
-  render::Canvas canvas(bitmap);
-  render::DrawWell(canvas, render::PaintSetka(), pole);
-  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
-  for (int y = 0; y < bitmap.Height(); ++y)
-    for (int x = 0; x < bitmap.Width(); ++x) image.setPixel(x, y, bitmap.At(x, y) | 0xFF000000u);
-  return image;
-}
+using support::Drawn;
 
 // The rules' own game, run beside the program with the same keys. Its colours are its own:
 // the program draws each piece in a colour of chance.
@@ -266,8 +258,7 @@ TEST_F(KeysOnScreenTest, KeysMoveTurnAndDropThePieceWhereTheRulesPutIt) {
 }
 
 std::optional<TGameState> ReadSaved(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::string bytes = support::ReadAll(file);
   if (bytes.size() != RecordSize) return std::nullopt;
   return ReadRecord(std::span<const std::uint8_t, RecordSize>(
       reinterpret_cast<const std::uint8_t*>(bytes.data()), RecordSize));

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/read_all.h"
 #include "xscreen.h"
 
 namespace {
@@ -33,10 +33,7 @@ using zalmo::xscreen::XServer;
 constexpr int Rate = 22050;  // the recording: mono, 16-bit, little-endian
 constexpr const char* Sink = "zalmo_test";
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using zalmo::support::ReadAll;
 
 // The loudest second of a raw recording, as a root mean square of 16-bit samples.
 double LoudestSecondRms(const std::string& raw) {

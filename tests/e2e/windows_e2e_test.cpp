@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_suite_support.h"
+#include "ui/mainlayout.h"
 
 namespace zalmo::e2e {
 namespace {
@@ -24,19 +25,19 @@ constexpr std::uint16_t NeverFalls = 65535;
 struct WindowCase {
   const char* name;
   const char* title;
-  int openX, openY;    // a command button's centre (Panel2 at (8, 8))
+  ui::ButtonPlace open;  // the command button that opens it
   int closeX, closeY;  // the closing button's centre in the window
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 const WindowCase Windows[] = {
-    {"Help", "Справка", 8 + 16 + 37, 8 + 419 + 37, 448 + 37, 360 + 12},
-    {"About", "About", 8 + 91 + 37, 8 + 419 + 37, 96 + 37, 176 + 12},
-    {"Options", "Опции", 8 + 166 + 37, 8 + 419 + 37, 96 + 37, 144 + 12},
-    {"BestResults", "Лучшие результаты", 8 + 16 + 37, 8 + 494 + 37, 208 + 37, 136 + 12},
+    {"Help", "Справка", ui::HelpPlace, 448 + 37, 360 + 12},
+    {"About", "About", ui::AboutPlace, 96 + 37, 176 + 12},
+    {"Options", "Опции", ui::OptionsPlace, 96 + 37, 144 + 12},
+    {"BestResults", "Лучшие результаты", ui::BestResultsPlace, 208 + 37, 136 + 12},
     // The pause box shares the program's title; it is told from the main window by its size.
-    {"PauseBox", "Zalmo", 8 + 91 + 37, 8 + 494 + 37, -1, -1},
+    {"PauseBox", "Zalmo", ui::PausePlace, -1, -1},
 };
 
 // A place on the main window that no side window covers: the well panel's right edge.
@@ -140,7 +141,7 @@ TEST_P(WindowsTest, StaysOnTopWhateverActivatesTheMainWindowAndClosesWithItsButt
   EXPECT_EQ(main->width, 800);  // the main window (under a manager, its frame) covers the screen
   EXPECT_EQ(main->height, 600);
 
-  ASSERT_TRUE(input_->Click(c.openX, c.openY));
+  ASSERT_TRUE(input_->Click(c.open.CentreX(), c.open.CentreY()));
   std::optional<Stacked> opened;
   ASSERT_TRUE(Wait([&] { return (opened = OnTopWithFocus(c)).has_value(); }))
       << c.name << " did not open on top with the focus; " << Described();
@@ -170,7 +171,7 @@ TEST_P(WindowsTest, StaysOnTopWhateverActivatesTheMainWindowAndClosesWithItsButt
 TEST_P(WindowsTest, SideWindowIsCentredByItsFrameAndHasAFixedSize) {
   const WindowCase& c = Case();
   if (c.closeX < 0) GTEST_SKIP() << "a message box is Qt's";
-  ASSERT_TRUE(input_->Click(c.openX, c.openY));
+  ASSERT_TRUE(input_->Click(c.open.CentreX(), c.open.CentreY()));
   std::optional<Stacked> opened;
   // Under a window manager the frame comes after the window is shown: wait for it.
   ASSERT_TRUE(Wait([&] {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/read_all.h"
+#include "ui/mainlayout.h"
 #include "xscreen.h"
 
 namespace zalmo::package {
@@ -27,10 +28,7 @@ using namespace std::chrono_literals;
 using xscreen::Clock;
 using xscreen::XServer;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using support::ReadAll;
 
 // Every entry below `root`: its type and mode, its time of change and its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
@@ -51,13 +49,13 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   return entries;
 }
 
-// Places on an 800 x 600 screen: the command buttons (Panel2 at (8, 8)), a point of the well's
+// Places on an 800 x 600 screen: the command buttons, a point of the well's
 // frame grid, and the options window's check box and OK button from its corner.
 struct Point {
   int x, y;
 };
-constexpr Point OptionsButton{8 + 166 + 37, 8 + 419 + 37};
-constexpr Point ExitButton{8 + 166 + 37, 8 + 494 + 37};
+constexpr Point OptionsButton{ui::OptionsPlace.CentreX(), ui::OptionsPlace.CentreY()};
+constexpr Point ExitButton{ui::ExitPlace.CentreX(), ui::ExitPlace.CentreY()};
 constexpr Point GridCorner{523, 182};
 constexpr std::uint32_t GridLine = 0xFF651463;
 constexpr Point MusicBox{8 + 16 + 8, 8 + 24 + 8};

@@ -31,8 +31,8 @@ TEST(Bitmap, StartsBlackAndTreatsNonPositiveSizesAsEmpty) {
   EXPECT_TRUE(Bitmap(4, -1).Empty());
 }
 
-// The back buffer's size and the grid's take the mapped storage, a small picture the heap's;
-// both must behave as one kind of bitmap.
+// The well picture's size, the grid's and a small picture: each starts black, and a copy or a
+// move keeps its own pixels.
 TEST(Bitmap, LargeAndSmallAreBlackWritableAndCopiedApart) {
   for (const auto& [w, h] : {std::pair{519, 583}, std::pair{305, 500}, std::pair{40, 46}}) {
     SCOPED_TRACE(w);

@@ -277,22 +277,6 @@ TEST(FillRect, CoversLeftAndTopButNotRightAndBottomWithTheBrush) {
   EXPECT_EQ(CountPixels(bitmap, ToPixel(Blue)), 9);
 }
 
-TEST(Draw, CopiesEveryPixelOfTheSourceBlackIncluded) {
-  Bitmap source(3, 2);
-  source.Pixels()[0] = ToPixel(Red);
-  source.Pixels()[5] = ToPixel(Blue);
-  Bitmap bitmap(8, 8);
-  Canvas canvas(bitmap);
-  canvas.SetBrushColor(Red);
-  canvas.FillRect(0, 0, 8, 8);
-  canvas.Draw(4, 5, source);
-  EXPECT_EQ(bitmap.At(4, 5), ToPixel(Red));
-  EXPECT_EQ(bitmap.At(5, 5), Black);
-  EXPECT_EQ(bitmap.At(6, 6), ToPixel(Blue));
-  EXPECT_EQ(bitmap.At(7, 6), ToPixel(Red));
-  EXPECT_EQ(CountPixels(bitmap, Black), 4);
-}
-
 // A stencil sets its runs in its own colour, where they fall, and leaves every other pixel.
 TEST(Draw, AStencilSetsItsRunsAndLeavesTheRest) {
   Bitmap bitmap(8, 8);
@@ -351,16 +335,7 @@ void Line(Canvas& c, int shift, Point a, Point b) {
   c.LineTo(b.X + shift, b.Y + shift);
 }
 
-Bitmap Pattern() {
-  Bitmap b(9, 7);
-  // Every pixel different, so that a misplaced copy shows.
-  for (std::size_t i = 0; i < b.Pixels().size(); ++i) {
-    b.Pixels()[i] = 0xFF000000u | static_cast<Pixel>(i * 2654435761u >> 8);
-  }
-  return b;
-}
-
-// Runs across the whole 9 x 7 area and beyond it on either side.
+// Runs across a 9 x 7 area and beyond it on either side.
 Stencil Cross() {
   return {0x0000FF00, {{3, -4, 13}, {-2, 4, 5}, {0, 0, 9}, {6, 2, 3}, {8, 4, 5}}};
 }
@@ -389,9 +364,6 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Canvas& c, int s) { c.FillRect(-5 + s, 12 + s, 30 + s, 40 + s); }},
         ClipCase{"fillrect_outside",
                  [](Canvas& c, int s) { c.FillRect(-9 + s, -9 + s, -1 + s, 5 + s); }},
-        ClipCase{"draw_up_left", [](Canvas& c, int s) { c.Draw(-4 + s, -3 + s, Pattern()); }},
-        ClipCase{"draw_down_right", [](Canvas& c, int s) { c.Draw(19 + s, 12 + s, Pattern()); }},
-        ClipCase{"draw_outside", [](Canvas& c, int s) { c.Draw(23 + s, 0 + s, Pattern()); }},
         ClipCase{"stencil_up_left", [](Canvas& c, int s) { c.Draw(-4 + s, -3 + s, Cross()); }},
         ClipCase{"stencil_down_right", [](Canvas& c, int s) { c.Draw(17 + s, 12 + s, Cross()); }},
         ClipCase{"stencil_outside", [](Canvas& c, int s) { c.Draw(23 + s, -20 + s, Cross()); }}),
@@ -422,8 +394,8 @@ TEST(Clipping, ShapesFarOutsideTheIntRangeEdgesStayExact) {
   const Point nearMin[] = {{INT_MIN, INT_MIN + 3}, {INT_MIN + 6, INT_MIN}, {INT_MIN + 2, INT_MIN + 8}};
   canvas.Polygon(nearMax);
   canvas.Polygon(nearMin);
-  canvas.Draw(INT_MAX, INT_MIN, Pattern());
-  canvas.Draw(INT_MIN, INT_MAX, Pattern());
+  canvas.Draw(INT_MAX, INT_MIN, Cross());
+  canvas.Draw(INT_MIN, INT_MAX, Cross());
   EXPECT_EQ(CountPixels(bitmap, ToPixel(Red)), 16 * 12);
 }
 
@@ -435,7 +407,7 @@ TEST(Clipping, AnEmptyTargetTakesEveryShapeWithoutWriting) {
   canvas.LineTo(5, 5);
   const Point tri[] = {{0, 0}, {5, 0}, {0, 5}};
   canvas.Polygon(tri);
-  canvas.Draw(0, 0, Pattern());
+  canvas.Draw(0, 0, Cross());
   EXPECT_EQ(canvas.PixelWrites(), 0u);
 }
 
@@ -468,16 +440,6 @@ TEST(Polygon, CachedRunsDrawTheSamePixelsAsAFreshScan) {
     }
     ASSERT_TRUE(std::equal(cached.Pixels().begin(), cached.Pixels().end(), fresh.Pixels().begin()))
         << "round " << round;
-  }
-}
-
-TEST(Draw, ABitmapCopiedOntoItselfMovesAsAWhole) {
-  Bitmap bitmap = Pattern();
-  const Bitmap before = bitmap;
-  Canvas canvas(bitmap);
-  canvas.Draw(1, 1, bitmap);
-  for (int y = 1; y < 7; ++y) {
-    for (int x = 1; x < 9; ++x) EXPECT_EQ(bitmap.At(x, y), before.At(x - 1, y - 1));
   }
 }
 

@@ -64,7 +64,7 @@ inline const std::vector<Tiling>& Tilings() {
 }
 
 inline const Stencil& Setka() {
-  static const Stencil setka = PaintSetka();
+  static const Stencil setka = TraceSetka();
   return setka;
 }
 
@@ -110,7 +110,7 @@ inline TPole FullWell() {
   return pole;
 }
 
-// The well redrawn into a fresh back buffer.
+// The well drawn into a bitmap of the well view's size.
 inline Bitmap Picture(const TPole& pole) {
   Bitmap bitmap(PoleBitmapWidth, PoleBitmapHeight);
   Canvas canvas(bitmap);

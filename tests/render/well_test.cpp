@@ -304,8 +304,9 @@ TEST(DrawWell, ExtremeCubesSitAtTheirReferencePoints) {
   }
 }
 
-// Start-up may stop before the grid or the back buffer exists; a redraw then does no harm.
-TEST(DrawWell, WithoutGridOrBackBufferDrawsWhatItCan) {
+// Start-up may stop before the grid exists, and a canvas has no pixels until the view lends it
+// some; a redraw then does no harm.
+TEST(DrawWell, WithoutGridOrPixelsDrawsWhatItCan) {
   const TPole pole = PoleWith({{8, 1, 1, 2}});
   Bitmap back(PoleBitmapWidth, PoleBitmapHeight);
   Canvas canvas(back);

@@ -109,7 +109,7 @@ class Soak {
  public:
   Soak(unsigned seed, std::filesystem::path savePath)
       : random_(seed), bot_(seed + 1), savePath_(std::move(savePath)),
-        setka_(zalmo::render::PaintSetka()),
+        setka_(zalmo::render::TraceSetka()),
         back_(zalmo::render::PoleBitmapWidth, zalmo::render::PoleBitmapHeight), canvas_(back_) {
     game_.Blocks = zalmo::LoadBlockLibrary(ZALMO_DELIVERED_BLOCKS);
   }

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "tests/support/read_all.h"
 
 namespace zalmo::ui::test {
 
@@ -31,8 +32,8 @@ void ScratchFolder::Write(const std::filesystem::path& relative, const Bytes& by
 }
 
 Bytes ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes = support::ReadAll(file);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 Bytes Settings(std::uint8_t music, std::uint16_t interval) {

@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "render/canvas.h"
-#include "render/well.h"
+#include "tests/support/drawn_well.h"
 
 namespace zalmo::ui::test {
 
@@ -44,16 +43,7 @@ inline void Repeat(QWidget* to, const KeyStroke& key) {
   Press(to, key, true);
 }
 
-// The picture the well view must show for `pole`, drawn by the project's own drawing.
-inline QImage Drawn(const TPole& pole) {
-  render::Bitmap bitmap(render::PoleBitmapWidth, render::PoleBitmapHeight);
-  render::Canvas canvas(bitmap);
-  render::DrawWell(canvas, render::PaintSetka(), pole);
-  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
-  for (int y = 0; y < bitmap.Height(); ++y)
-    for (int x = 0; x < bitmap.Width(); ++x) image.setPixel(x, y, bitmap.At(x, y) | 0xFF000000u);
-  return image;
-}
+using support::Drawn;
 
 inline bool SamePicture(const QImage& shown, const TPole& pole) {
   return shown.convertToFormat(QImage::Format_RGB32) == Drawn(pole);

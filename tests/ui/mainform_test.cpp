@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, GoodStartRunsTheFirstGame) {
 // The grid the window draws is compiled in at build time: the very runs the drawing traces.
 TEST(CompiledSetkaTest, HoldsTheTracedGrid) {
   const render::Stencil compiled = CompiledSetka();
-  const render::Stencil traced = render::PaintSetka();
+  const render::Stencil traced = render::TraceSetka();
   EXPECT_EQ(compiled.Color, traced.Color);
   ASSERT_EQ(compiled.Runs.size(), traced.Runs.size());
   for (std::size_t i = 0; i < traced.Runs.size(); ++i) {
@@ -176,7 +176,7 @@ struct FailureCase {
   std::optional<Bytes> pieces;
   const char* fileNamed;  // in the error text
   int interval;           // what the timer is left with
-  bool canvasMade;
+  bool settingsRead;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -205,12 +205,11 @@ TEST_P(StartFailureTest, ReportsTheFileAndSkipsTheRest) {
       << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(boxes.Boxes[0].Text.endsWith('.'));
   EXPECT_EQ(main.Timer1->Interval(), c.interval);
-  EXPECT_EQ(main.CanvasMade(), c.canvasMade);
   EXPECT_FALSE(main.PiecesLoaded());
   EXPECT_TRUE(main.OutPole->Image().isNull());  // nothing drawn
   ExpectNoGame(main);
   // Music comes after the settings: with them unread it is never tried.
-  if (c.canvasMade) {
+  if (c.settingsRead) {
     EXPECT_EQ(music.Created, 1);
   } else {
     EXPECT_EQ(music.Created, 0);
@@ -240,7 +239,7 @@ TEST_P(StartFailureTest, CommandsAfterwardsSayWhatIsMissing) {
   main.show();
   main.ButExit->click();
   EXPECT_FALSE(main.isVisible());
-  EXPECT_FALSE(main.CanvasMade());
+  EXPECT_FALSE(Guarded(boxes, [&] { main.ShowPole(); }));  // nothing left to draw with
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -407,11 +406,11 @@ TEST_F(MainWindowTest, ExitClosesAndDropsTheWellPicture) {
   ASSERT_FALSE(main.OutPole->Image().isNull());
   main.ButExit->click();
   EXPECT_FALSE(main.isVisible());
-  EXPECT_FALSE(main.CanvasMade());
   EXPECT_TRUE(main.OutPole->Image().isNull());  // nothing left to draw it with
   main.OutPole->grab();
   EXPECT_FALSE(main.Timer1->Enabled());
   EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_FALSE(Guarded(boxes, [&] { main.ShowPole(); }));
 }
 
 }  // namespace

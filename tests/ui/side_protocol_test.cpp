@@ -51,17 +51,19 @@ void CloseWindow(SideWindow& window, CloseBy how) {
   }
 }
 
-class ProtocolTest : public SideWindowTest,
-                     public ::testing::WithParamInterface<std::tuple<WindowCase, CloseBy, bool>> {
+// On screen and active, as in play: the main window has the keyboard.
+class ShownMainTest : public SideWindowTest {
  protected:
   void SetUp() override {
     SideWindowTest::SetUp();
-    // On screen and active, as in play: the main window has the keyboard.
     Main().show();
     Main().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
   }
 };
+
+class ProtocolTest : public ShownMainTest,
+                     public ::testing::WithParamInterface<std::tuple<WindowCase, CloseBy, bool>> {};
 
 TEST_P(ProtocolTest, GameStandsStillWhileOpenAndResumesOnlyWhilePlaying) {
   const auto& [windowCase, how, playing] = GetParam();
@@ -115,15 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Activating the main window while a side window is open (a click, the focus moved to it)
 // brings the side window back on top with the focus: the player is never left with a
 // disabled main window in front.
-class ActivationTest : public SideWindowTest, public ::testing::WithParamInterface<WindowCase> {
- protected:
-  void SetUp() override {
-    SideWindowTest::SetUp();
-    Main().show();
-    Main().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
-  }
-};
+class ActivationTest : public ShownMainTest, public ::testing::WithParamInterface<WindowCase> {};
 
 TEST_P(ActivationTest, MainWindowActivatedGivesTheFocusBackToTheOpenWindow) {
   TMain& main = Main();

@@ -189,41 +189,54 @@ std::vector<Note> Phrase(Random& random, int& step, int firstBarTick, int chord1
   return notes;
 }
 
-std::vector<std::uint8_t> Compose(const Tune& tune) {
-  Random random(tune.Seed);
-  const int melody = 0, harmony = 1, bass = 2;
+constexpr int MelodyChannel = 0, HarmonyChannel = 1, BassChannel = 2;
 
-  Track conductor;
-  conductor.Name(tune.Title);
+// The tracks of one tune: tempo and metre, then a track per part.
+struct Parts {
+  Track conductor, lead, chords, low, drums;
+};
+
+Parts StartParts(const Tune& tune) {
+  Parts parts;
+  parts.conductor.Name(tune.Title);
   const std::uint32_t tempo = 60000000u / std::uint32_t(tune.BeatsPerMinute);
-  conductor.Meta(0, 0x51, {std::uint8_t(tempo >> 16), std::uint8_t(tempo >> 8), std::uint8_t(tempo)});
-  conductor.Meta(0, 0x58, {4, 2, 24, 8});  // 4/4
-  conductor.Meta(0, 0x59, {std::uint8_t(tune.Sharps), 1});  // minor
+  parts.conductor.Meta(0, 0x51,
+                       {std::uint8_t(tempo >> 16), std::uint8_t(tempo >> 8), std::uint8_t(tempo)});
+  parts.conductor.Meta(0, 0x58, {4, 2, 24, 8});                   // 4/4
+  parts.conductor.Meta(0, 0x59, {std::uint8_t(tune.Sharps), 1});  // minor
 
-  Track lead, chords, low, drums;
-  lead.Name("Melody");
-  chords.Name("Harmony");
-  low.Name("Bass");
-  drums.Name("Drums");
+  parts.lead.Name("Melody");
+  parts.chords.Name("Harmony");
+  parts.low.Name("Bass");
+  parts.drums.Name("Drums");
   const auto setUp = [](Track& track, int channel, int program, int volume, int pan, int reverb) {
     if (program >= 0) track.Add(0, 0, {std::uint8_t(0xC0 | channel), std::uint8_t(program)});
     track.Control(channel, 0, 7, volume);
     track.Control(channel, 0, 10, pan);
     track.Control(channel, 0, 91, reverb);
   };
-  setUp(lead, melody, tune.MelodyProgram, 110, 64, 50);
-  setUp(chords, harmony, tune.HarmonyProgram, 78, 44, 60);
-  setUp(low, bass, tune.BassProgram, 100, 76, 20);
-  if (tune.Drums) setUp(drums, DrumChannel, -1, 70, 64, 30);
+  setUp(parts.lead, MelodyChannel, tune.MelodyProgram, 110, 64, 50);
+  setUp(parts.chords, HarmonyChannel, tune.HarmonyProgram, 78, 44, 60);
+  setUp(parts.low, BassChannel, tune.BassProgram, 100, 76, 20);
+  if (tune.Drums) setUp(parts.drums, DrumChannel, -1, 70, 64, 30);
+  return parts;
+}
 
-  // Form A A' B A'': a theme, its answer with another ending, a middle part, the theme again.
+// Form A A' B A'': a theme, its answer with another ending, a middle part, the theme again.
+// A chord for each bar.
+std::vector<int> Progression(const Tune& tune) {
   std::vector<int> progression;
   for (int section = 0; section < 4; ++section) {
     const auto& bars = section == 2 ? tune.SectionB : tune.SectionA;
     progression.insert(progression.end(), bars.begin(), bars.end());
   }
+  return progression;
+}
 
-  // The theme's first six bars come back in A' and A''; everything else is composed afresh.
+// The melody, two bars a phrase. The theme's first six bars come back in A' and A'';
+// everything else is composed afresh.
+void WriteMelody(Random& random, const Tune& tune, const std::vector<int>& progression,
+                 Track& lead) {
   std::vector<std::vector<Note>> phrases;
   int step = 2 + random.Below(3);
   for (int p = 0; p < 16; ++p) {
@@ -247,10 +260,46 @@ std::vector<std::uint8_t> Compose(const Tune& tune) {
   for (std::size_t p = 0; p < phrases.size(); ++p)
     for (const Note& n : phrases[p]) {
       const int chord = progression[std::size_t(n.Start / Bar)];
-      lead.Note(melody, n.Start, n.Length, Pitch(tune.KeyNote, n.Step, chord), n.Velocity);
+      lead.Note(MelodyChannel, n.Start, n.Length, Pitch(tune.KeyNote, n.Step, chord), n.Velocity);
     }
+}
 
-  // Accompaniment and bass, bar by bar, then a last bar on the key's chord.
+// The chord of one bar in the tune's style.
+void Accompany(Accompaniment style, int tick, const std::array<int, 3>& triad, Track& chords) {
+  switch (style) {
+    case Accompaniment::Arpeggio: {
+      const std::array<int, 8> order = {0, 1, 2, 1, 0, 2, 1, 2};
+      for (int i = 0; i < 8; ++i) {
+        const int pitch = triad[std::size_t(order[std::size_t(i)])] + (i == 5 ? 12 : 0);
+        chords.Note(HarmonyChannel, tick + i * Eighth, Eighth - 10, pitch, i % 2 ? 56 : 66);
+      }
+      break;
+    }
+    case Accompaniment::HeldChords:
+      for (int p : triad) chords.Note(HarmonyChannel, tick, Bar - 30, p, 62);
+      break;
+    case Accompaniment::Pulse:
+      for (int i = 0; i < 8; ++i)
+        for (int p : triad)
+          if (i != 3 && i != 7)
+            chords.Note(HarmonyChannel, tick + i * Eighth, Eighth - 60, p, i % 2 ? 48 : 60);
+      break;
+  }
+}
+
+// One bar of drums: hi-hat eighths, bass drum on one and three, snare on two and four.
+void Drums(int tick, Track& drums) {
+  for (int i = 0; i < 8; ++i)
+    drums.Note(DrumChannel, tick + i * Eighth, Eighth / 2, 42, i % 2 ? 40 : 58);
+  drums.Note(DrumChannel, tick, Eighth, 36, 84);
+  drums.Note(DrumChannel, tick + 2 * TicksPerBeat, Eighth, 36, 76);
+  drums.Note(DrumChannel, tick + TicksPerBeat, Eighth, 38, 60);
+  drums.Note(DrumChannel, tick + 3 * TicksPerBeat, Eighth, 38, 64);
+}
+
+// Accompaniment, bass and drums, bar by bar, then a last bar on the key's chord.
+void WriteAccompaniment(Random& random, const Tune& tune, const std::vector<int>& progression,
+                        Parts& parts) {
   const int bars = int(progression.size());
   for (int bar = 0; bar <= bars; ++bar) {
     const bool end = bar == bars;
@@ -261,49 +310,27 @@ std::vector<std::uint8_t> Compose(const Tune& tune) {
                                       Pitch(tune.KeyNote - 12, chord + 2, chord),
                                       Pitch(tune.KeyNote - 12, chord + 4, chord)};
     if (end) {
-      for (int p : triad) chords.Note(harmony, tick, 2 * Bar, p, 70);
-      low.Note(bass, tick, 2 * Bar, root - 12, 90);
-      lead.Note(melody, tick, 2 * Bar, Pitch(tune.KeyNote, 0, 0), 84);
-      if (tune.Drums) drums.Note(DrumChannel, tick, Eighth, 49, 70);  // crash cymbal
+      for (int p : triad) parts.chords.Note(HarmonyChannel, tick, 2 * Bar, p, 70);
+      parts.low.Note(BassChannel, tick, 2 * Bar, root - 12, 90);
+      parts.lead.Note(MelodyChannel, tick, 2 * Bar, Pitch(tune.KeyNote, 0, 0), 84);
+      if (tune.Drums) parts.drums.Note(DrumChannel, tick, Eighth, 49, 70);  // crash cymbal
       break;
     }
-    switch (tune.Style) {
-      case Accompaniment::Arpeggio: {
-        const std::array<int, 8> order = {0, 1, 2, 1, 0, 2, 1, 2};
-        for (int i = 0; i < 8; ++i) {
-          const int pitch = triad[std::size_t(order[std::size_t(i)])] + (i == 5 ? 12 : 0);
-          chords.Note(harmony, tick + i * Eighth, Eighth - 10, pitch, i % 2 ? 56 : 66);
-        }
-        break;
-      }
-      case Accompaniment::HeldChords:
-        for (int p : triad) chords.Note(harmony, tick, Bar - 30, p, 62);
-        break;
-      case Accompaniment::Pulse:
-        for (int i = 0; i < 8; ++i)
-          for (int p : triad)
-            if (i != 3 && i != 7) chords.Note(harmony, tick + i * Eighth, Eighth - 60, p, i % 2 ? 48 : 60);
-        break;
-    }
+    Accompany(tune.Style, tick, triad, parts.chords);
     // The bass: the root on one, the fifth on three, a passing note now and then.
-    low.Note(bass, tick, 2 * TicksPerBeat - 40, root - 12, 92);
-    low.Note(bass, tick + 2 * TicksPerBeat, TicksPerBeat - 40, triad[2] - 12, 80);
+    parts.low.Note(BassChannel, tick, 2 * TicksPerBeat - 40, root - 12, 92);
+    parts.low.Note(BassChannel, tick + 2 * TicksPerBeat, TicksPerBeat - 40, triad[2] - 12, 80);
     const int passing = random.Chance(50) ? root - 12 : triad[1] - 12;
-    low.Note(bass, tick + 3 * TicksPerBeat, TicksPerBeat - 40, passing, 76);
-    if (tune.Drums) {
-      for (int i = 0; i < 8; ++i) drums.Note(DrumChannel, tick + i * Eighth, Eighth / 2, 42, i % 2 ? 40 : 58);
-      drums.Note(DrumChannel, tick, Eighth, 36, 84);
-      drums.Note(DrumChannel, tick + 2 * TicksPerBeat, Eighth, 36, 76);
-      drums.Note(DrumChannel, tick + TicksPerBeat, Eighth, 38, 60);
-      drums.Note(DrumChannel, tick + 3 * TicksPerBeat, Eighth, 38, 64);
-    }
+    parts.low.Note(BassChannel, tick + 3 * TicksPerBeat, TicksPerBeat - 40, passing, 76);
+    if (tune.Drums) Drums(tick, parts.drums);
   }
+}
 
-  std::vector<Track*> tracks = {&conductor, &lead, &chords, &low};
-  if (tune.Drums) tracks.push_back(&drums);
+// A format 1 file: one track per part.
+std::vector<std::uint8_t> MidiFile(const std::vector<const Track*>& tracks) {
   std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd'};
   Track::PutBigEndian(file, 6, 4);
-  Track::PutBigEndian(file, 1, 2);  // format 1: one track per part
+  Track::PutBigEndian(file, 1, 2);
   Track::PutBigEndian(file, std::uint32_t(tracks.size()), 2);
   Track::PutBigEndian(file, TicksPerBeat, 2);
   for (const Track* track : tracks) {
@@ -311,6 +338,17 @@ std::vector<std::uint8_t> Compose(const Tune& tune) {
     file.insert(file.end(), chunk.begin(), chunk.end());
   }
   return file;
+}
+
+std::vector<std::uint8_t> Compose(const Tune& tune) {
+  Random random(tune.Seed);
+  Parts parts = StartParts(tune);
+  const std::vector<int> progression = Progression(tune);
+  WriteMelody(random, tune, progression, parts.lead);
+  WriteAccompaniment(random, tune, progression, parts);
+  std::vector<const Track*> tracks = {&parts.conductor, &parts.lead, &parts.chords, &parts.low};
+  if (tune.Drums) tracks.push_back(&parts.drums);
+  return MidiFile(tracks);
 }
 
 // Chords are scale steps: 0 = i, 2 = III, 3 = iv, 4 = V, 5 = VI, 6 = VII.

@@ -194,6 +194,18 @@ const std::array<std::pair<const char*, std::size_t>, 9> PdtaLists = {{
     {"ibag", 4}, {"imod", 10}, {"igen", 4}, {"shdr", 46}}};
 enum List { Phdr, Pbag, Pmod, Pgen, Inst, Ibag, Imod, Igen, Shdr };
 
+// Where the fields lie in the records of the pdta lists (all little-endian).
+constexpr std::size_t PresetProgram = 20, PresetBank = 22, PresetBag = 24;  // phdr, 2 bytes
+constexpr std::size_t InstrumentBag = 20;                                   // inst, 2 bytes
+constexpr std::size_t BagGenerator = 0, BagModulator = 2;                   // pbag, ibag, 2 bytes
+constexpr std::size_t GeneratorOperator = 0, GeneratorAmount = 2;           // pgen, igen, 2 bytes
+constexpr std::size_t SampleStart = 20, SampleEnd = 24;                     // shdr, 4 bytes
+constexpr std::size_t SampleLoopStart = 28, SampleLoopEnd = 32;             // shdr, 4 bytes
+constexpr std::size_t SampleLink = 42, SampleType = 44;                     // shdr, 2 bytes
+
+// Sample types: a sample in ROM, and the bits of a right, left or linked partner.
+constexpr std::uint32_t RomSample = 0x8000, PartneredSample = 0xE;
+
 constexpr std::uint32_t KeyRange = 43, VelRange = 44, Instrument = 41, SampleId = 53;
 constexpr std::size_t GuardPoints = 46;
 
@@ -272,8 +284,8 @@ std::pair<std::uint32_t, std::uint32_t> Zones(const fs::path& path, const Level&
   Index(path, first, std::size_t(last) + 1, "zone");
   Index(path, last, level.Bags.Count(), "zone");
   for (std::uint32_t b = first; b <= last; ++b) {
-    Index(path, level.Bags.Field(b, 0, 2), level.Gens.Count(), "generator");
-    Index(path, level.Bags.Field(b, 2, 2), level.Mods.Count(), "modulator");
+    Index(path, level.Bags.Field(b, BagGenerator, 2), level.Gens.Count(), "generator");
+    Index(path, level.Bags.Field(b, BagModulator, 2), level.Mods.Count(), "modulator");
   }
   return {first, last};
 }
@@ -290,10 +302,11 @@ struct ZoneInfo {
 
 ZoneInfo Zone(const Level& level, std::uint32_t bag) {
   ZoneInfo zone;
-  zone.GenBegin = level.Bags.Field(bag, 0, 2);
-  zone.GenEnd = std::max(zone.GenBegin, level.Bags.Field(bag + 1, 0, 2));
+  zone.GenBegin = level.Bags.Field(bag, BagGenerator, 2);
+  zone.GenEnd = std::max(zone.GenBegin, level.Bags.Field(bag + 1, BagGenerator, 2));
   for (std::uint32_t g = zone.GenBegin; g < zone.GenEnd; ++g) {
-    const std::uint32_t oper = level.Gens.Field(g, 0, 2), amount = level.Gens.Field(g, 2, 2);
+    const std::uint32_t oper = level.Gens.Field(g, GeneratorOperator, 2);
+    const std::uint32_t amount = level.Gens.Field(g, GeneratorAmount, 2);
     if (oper == KeyRange) zone.KeyLow = int(amount & 0xFF), zone.KeyHigh = int(amount >> 8);
     if (oper == VelRange) zone.VelLow = int(amount & 0xFF), zone.VelHigh = int(amount >> 8);
     if (oper == level.Target) {  // the zone's last generator: any after it are ignored
@@ -320,8 +333,9 @@ void CopyZones(const Level& in, const std::vector<std::uint32_t>& bags, Records&
     AddBag(bagsOut, gensOut, modsOut);
     const ZoneInfo zone = Zone(in, b);
     for (std::uint32_t g = zone.GenBegin; g < zone.GenEnd; ++g) gensOut.Add(in.Gens.At(g));
-    if (zone.HasTarget) gensOut.Set(gensOut.Count() - 1, 2, 2, rename(zone.Target));
-    for (std::uint32_t m = in.Bags.Field(b, 2, 2); m < in.Bags.Field(b + 1, 2, 2); ++m)
+    if (zone.HasTarget) gensOut.Set(gensOut.Count() - 1, GeneratorAmount, 2, rename(zone.Target));
+    const std::uint32_t modsEnd = in.Bags.Field(b + 1, BagModulator, 2);
+    for (std::uint32_t m = in.Bags.Field(b, BagModulator, 2); m < modsEnd; ++m)
       modsOut.Add(in.Mods.At(m));
   }
 }
@@ -334,17 +348,32 @@ void Terminate(Records& list, const char* name, std::size_t bagOffset, std::size
   if (bagOffset) list.Set(list.Count() - 1, bagOffset, 2, std::uint32_t(bags));
 }
 
-SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
-              const std::string& note) {
-  const auto& L = in.Lists;
-  const Level presets{L[Phdr], L[Pbag], L[Pmod], L[Pgen], 24, Instrument};
-  const Level instruments{L[Inst], L[Ibag], L[Imod], L[Igen], 20, SampleId};
-  const std::size_t presetCount = L[Phdr].Count() - 1, instrumentCount = L[Inst].Count() - 1,
-                    sampleCount = L[Shdr].Count() - 1;
+Level PresetLevel(const SoundFont& font) {
+  const auto& L = font.Lists;
+  return {L[Phdr], L[Pbag], L[Pmod], L[Pgen], PresetBag, Instrument};
+}
 
+Level InstrumentLevel(const SoundFont& font) {
+  const auto& L = font.Lists;
+  return {L[Inst], L[Ibag], L[Imod], L[Igen], InstrumentBag, SampleId};
+}
+
+// Headers and their sample ranges end with a terminal record, not counted.
+std::size_t Entries(const Records& list) { return list.Count() - 1; }
+
+using NotesOf = std::map<std::size_t, std::set<Note>>;  // by preset or instrument index
+using BagsOf = std::map<std::size_t, std::vector<std::uint32_t>>;
+
+// The presets the tunes play, each with the notes it plays, as FluidSynth picks them; and
+// the two a reset selects.
+NotesOf PlayedPresets(const SoundFont& in, const Played& played) {
+  const Records& headers = in.Lists[Phdr];
   std::map<Program, std::size_t> byProgram;
-  for (std::size_t p = 0; p < presetCount; ++p)
-    byProgram.emplace(Program{int(L[Phdr].Field(p, 22, 2)), int(L[Phdr].Field(p, 20, 2))}, p);
+  for (std::size_t p = 0; p < Entries(headers); ++p) {
+    byProgram.emplace(Program{int(headers.Field(p, PresetBank, 2)),
+                              int(headers.Field(p, PresetProgram, 2))},
+                      p);
+  }
   // What FluidSynth plays for a program the font lacks.
   auto resolve = [&](Program program) -> const std::size_t* {
     const int fallbackBank = program.first == DrumBank ? DrumBank : 0;
@@ -353,15 +382,20 @@ SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
       if (auto it = byProgram.find(p); it != byProgram.end()) return &it->second;
     return nullptr;
   };
-  std::map<std::size_t, std::set<Note>> presetNotes;
+  NotesOf presetNotes;
   for (const Program& reset : {Program{0, 0}, Program{DrumBank, 0}})
     if (auto it = byProgram.find(reset); it != byProgram.end()) presetNotes[it->second];
   for (const auto& [program, notes] : played)
     if (const std::size_t* p = resolve(program)) presetNotes[*p].insert(notes.begin(), notes.end());
+  return presetNotes;
+}
 
-  // Preset zones, then the instruments they lead to, then the samples.
-  std::map<std::size_t, std::vector<std::uint32_t>> presetBags, instrumentBags;
-  std::map<std::size_t, std::set<Note>> instrumentNotes;
+// The zones of each preset that a played note falls into, its global zone first; the
+// instruments they name gather the notes that reach them.
+BagsOf KeepPresetZones(const fs::path& path, const SoundFont& in, const NotesOf& presetNotes,
+                       NotesOf& instrumentNotes) {
+  const Level presets = PresetLevel(in);
+  BagsOf presetBags;
   for (const auto& [p, notes] : presetNotes) {
     const auto [first, last] = Zones(path, presets, p);
     for (std::uint32_t b = first; b < last; ++b) {
@@ -370,7 +404,7 @@ SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
         if (b == first) presetBags[p].push_back(b);  // the global zone
         continue;
       }
-      Index(path, zone.Target, instrumentCount, "instrument");
+      Index(path, zone.Target, Entries(in.Lists[Inst]), "instrument");
       std::set<Note> inside;
       for (const Note& n : notes)
         if (zone.Holds(n)) inside.insert(n);
@@ -379,7 +413,16 @@ SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
       instrumentNotes[zone.Target].insert(inside.begin(), inside.end());
     }
   }
-  std::set<std::uint32_t> samples;
+  return presetBags;
+}
+
+// The same for the instruments' zones; the samples those name, with their stereo partners,
+// go into `samples`.
+BagsOf KeepInstrumentZones(const fs::path& path, const SoundFont& in,
+                           const NotesOf& instrumentNotes, std::set<std::uint32_t>& samples) {
+  const Level instruments = InstrumentLevel(in);
+  const Records& sampleHeaders = in.Lists[Shdr];
+  BagsOf instrumentBags;
   for (const auto& [i, notes] : instrumentNotes) {
     instrumentBags[i];  // kept even when none of its zones sounds: a preset zone names it
     const auto [first, last] = Zones(path, instruments, i);
@@ -389,73 +432,110 @@ SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
         if (b == first) instrumentBags[i].push_back(b);
         continue;
       }
-      Index(path, zone.Target, sampleCount, "sample");
+      Index(path, zone.Target, Entries(sampleHeaders), "sample");
       if (std::none_of(notes.begin(), notes.end(), [&](const Note& n) { return zone.Holds(n); }))
         continue;
       instrumentBags[i].push_back(b);
       // A stereo sample brings its partner, and that one its own.
       for (std::uint32_t s = zone.Target; samples.insert(s).second;) {
-        if (L[Shdr].Field(s, 44, 2) & 0x8000) throw Failure(path, "ROM samples are not supported");
-        if (!(L[Shdr].Field(s, 44, 2) & 0xE)) break;
-        s = Index(path, L[Shdr].Field(s, 42, 2), sampleCount, "sample link");
+        const std::uint32_t type = sampleHeaders.Field(s, SampleType, 2);
+        if (type & RomSample) throw Failure(path, "ROM samples are not supported");
+        if (!(type & PartneredSample)) break;
+        s = Index(path, sampleHeaders.Field(s, SampleLink, 2), Entries(sampleHeaders),
+                  "sample link");
       }
     }
   }
+  return instrumentBags;
+}
 
-  SoundFont out;
-  out.Info = in.Info;
-  auto comment = std::find_if(out.Info.begin(), out.Info.end(),
-                              [](const Chunk& c) { return c.Id == "ICMT"; });
-  if (comment == out.Info.end()) comment = out.Info.insert(out.Info.end(), Chunk{"ICMT", {}});
+// The INFO texts, the comment with `note` added; texts end in a zero and fill an even number
+// of bytes.
+std::vector<Chunk> InfoWithNote(std::vector<Chunk> info, const std::string& note) {
+  auto comment =
+      std::find_if(info.begin(), info.end(), [](const Chunk& c) { return c.Id == "ICMT"; });
+  if (comment == info.end()) comment = info.insert(info.end(), Chunk{"ICMT", {}});
   while (!comment->Data.empty() && comment->Data.back() == 0) comment->Data.pop_back();
   if (!comment->Data.empty()) comment->Data.push_back('\n');
   comment->Data.insert(comment->Data.end(), note.begin(), note.end());
-  for (Chunk& chunk : out.Info)  // texts end in a zero and fill an even number of bytes
+  for (Chunk& chunk : info)
     if (chunk.Id != "ifil" && chunk.Id != "iver") {
       while (!chunk.Data.empty() && chunk.Data.back() == 0) chunk.Data.pop_back();
       chunk.Data.resize(chunk.Data.size() + 2 - chunk.Data.size() % 2, 0);
     }
+  return info;
+}
 
-  auto& O = out.Lists;
-  for (std::size_t i = 0; i < O.size(); ++i) O[i].Size = PdtaLists[i].second;
+// The kept samples' data and headers, each followed by the guard points; returns each old
+// sample index's new one.
+std::map<std::uint32_t, std::uint32_t> CopySamples(const fs::path& path, const SoundFont& in,
+                                                   const std::set<std::uint32_t>& samples,
+                                                   SoundFont& out) {
+  const Records& from = in.Lists[Shdr];
+  Records& to = out.Lists[Shdr];
   std::map<std::uint32_t, std::uint32_t> newSample;
   for (std::uint32_t s : samples) {
-    const std::uint32_t start = L[Shdr].Field(s, 20, 4), end = L[Shdr].Field(s, 24, 4);
+    const std::uint32_t start = from.Field(s, SampleStart, 4), end = from.Field(s, SampleEnd, 4);
     if (start > end || std::uint64_t(end) * 2 > in.Samples.size())
       throw Failure(path, "sample data index out of range");
     const std::uint32_t at = std::uint32_t(out.Samples.size() / 2);
     out.Samples.insert(out.Samples.end(), in.Samples.begin() + std::ptrdiff_t(start) * 2,
                        in.Samples.begin() + std::ptrdiff_t(end) * 2);
     out.Samples.resize(out.Samples.size() + GuardPoints * 2, 0);
-    newSample[s] = std::uint32_t(O[Shdr].Count());
-    O[Shdr].Add(L[Shdr].At(s));
-    for (std::size_t offset : {20, 24, 28, 32})  // start, end and the loop, moved together
-      O[Shdr].Set(O[Shdr].Count() - 1, offset, 4, L[Shdr].Field(s, offset, 4) - start + at);
+    newSample[s] = std::uint32_t(to.Count());
+    to.Add(from.At(s));
+    // Start, end and the loop move together.
+    for (std::size_t offset : {SampleStart, SampleEnd, SampleLoopStart, SampleLoopEnd})
+      to.Set(to.Count() - 1, offset, 4, from.Field(s, offset, 4) - start + at);
   }
-  for (std::size_t s = 0; s < O[Shdr].Count(); ++s)
-    if (O[Shdr].Field(s, 44, 2) & 0xE)
-      O[Shdr].Set(s, 42, 2, newSample.at(O[Shdr].Field(s, 42, 2)));
-  Terminate(O[Shdr], "EOS", 0, 0);
+  for (std::size_t s = 0; s < to.Count(); ++s)
+    if (to.Field(s, SampleType, 2) & PartneredSample)
+      to.Set(s, SampleLink, 2, newSample.at(to.Field(s, SampleLink, 2)));
+  Terminate(to, "EOS", 0, 0);
+  return newSample;
+}
 
-  std::map<std::uint32_t, std::uint32_t> newInstrument;
-  for (const auto& [i, bags] : instrumentBags) {
-    newInstrument[std::uint32_t(i)] = std::uint32_t(O[Inst].Count());
-    O[Inst].Add(L[Inst].At(i));
-    O[Inst].Set(O[Inst].Count() - 1, 20, 2, std::uint32_t(O[Ibag].Count()));
-    CopyZones(instruments, bags, O[Ibag], O[Imod], O[Igen],
-              [&](std::uint32_t s) { return newSample.at(s); });
+// The kept headers of one level with their kept zones, then the level's terminal records;
+// `rename` maps a zone's target (instrument or sample) to its new index. Returns each old
+// header index's new one.
+template <typename Rename>
+std::map<std::uint32_t, std::uint32_t> CopyHeaders(const Level& in, const BagsOf& kept,
+                                                   const NotesOf& order, const char* terminal,
+                                                   std::array<Records, 9>& out, List headers,
+                                                   List bags, List mods, List gens,
+                                                   Rename rename) {
+  std::map<std::uint32_t, std::uint32_t> renumbered;
+  for (const auto& [h, notes] : order) {
+    renumbered[std::uint32_t(h)] = std::uint32_t(out[headers].Count());
+    out[headers].Add(in.Headers.At(h));
+    out[headers].Set(out[headers].Count() - 1, in.BagOffset, 2, std::uint32_t(out[bags].Count()));
+    const auto zones = kept.find(h);
+    if (zones != kept.end()) CopyZones(in, zones->second, out[bags], out[mods], out[gens], rename);
   }
-  Terminate(O[Inst], "EOI", 20, O[Ibag].Count());
-  AddBag(O[Ibag], O[Igen], O[Imod]);  // the list's end
-  for (const auto& [p, notes] : presetNotes) {
-    O[Phdr].Add(L[Phdr].At(p));
-    O[Phdr].Set(O[Phdr].Count() - 1, 24, 2, std::uint32_t(O[Pbag].Count()));
-    CopyZones(presets, presetBags[p], O[Pbag], O[Pmod], O[Pgen],
+  Terminate(out[headers], terminal, in.BagOffset, out[bags].Count());
+  AddBag(out[bags], out[gens], out[mods]);  // the list's end
+  return renumbered;
+}
+
+SoundFont Cut(const fs::path& path, const SoundFont& in, const Played& played,
+              const std::string& note) {
+  // Preset zones, then the instruments they lead to, then the samples.
+  const NotesOf presetNotes = PlayedPresets(in, played);
+  NotesOf instrumentNotes;
+  const BagsOf presetBags = KeepPresetZones(path, in, presetNotes, instrumentNotes);
+  std::set<std::uint32_t> samples;
+  const BagsOf instrumentBags = KeepInstrumentZones(path, in, instrumentNotes, samples);
+
+  SoundFont out;
+  out.Info = InfoWithNote(in.Info, note);
+  for (std::size_t i = 0; i < out.Lists.size(); ++i) out.Lists[i].Size = PdtaLists[i].second;
+  const auto newSample = CopySamples(path, in, samples, out);
+  const auto newInstrument =
+      CopyHeaders(InstrumentLevel(in), instrumentBags, instrumentNotes, "EOI", out.Lists, Inst,
+                  Ibag, Imod, Igen, [&](std::uint32_t s) { return newSample.at(s); });
+  CopyHeaders(PresetLevel(in), presetBags, presetNotes, "EOP", out.Lists, Phdr, Pbag, Pmod, Pgen,
               [&](std::uint32_t i) { return newInstrument.at(i); });
-  }
-  Terminate(O[Phdr], "EOP", 24, O[Pbag].Count());
-  AddBag(O[Pbag], O[Pgen], O[Pmod]);
-  for (List list : {Pmod, Pgen, Imod, Igen}) Terminate(O[list], "", 0, 0);
+  for (List list : {Pmod, Pgen, Imod, Igen}) Terminate(out.Lists[list], "", 0, 0);
   return out;
 }
 

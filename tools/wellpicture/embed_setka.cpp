@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zalmo_embed_setka OUT.cpp\n");
     return 2;
   }
-  const zalmo::render::Stencil setka = zalmo::render::PaintSetka();
+  const zalmo::render::Stencil setka = zalmo::render::TraceSetka();
   std::string text =
       "// Made by zalmo_embed_setka from render/well.cpp at build time; do not edit.\n"
       "#include \"ui/setka.h\"\n\n"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/game.h"
 #include "game/types.h"
 #include "render/well.h"
 
@@ -22,11 +23,7 @@ using namespace zalmo::render;
 
 TPole FreshPole() {
   TPole pole;
-  for (int x = 0; x < PoleSizeX; ++x) {
-    for (int y = 0; y < PoleSizeY; ++y) {
-      for (int z = 0; z < PoleSizeZ; ++z) pole.at(x, y, z).Count = IsWallCell(x, y, z) ? 1 : 0;
-    }
-  }
+  MakeFreshPole(pole);
   return pole;
 }
 
@@ -36,9 +33,11 @@ void Fill(TPole& pole, int x, int y, int z, int color) {
 
 TPole FullWell() {
   TPole pole = FreshPole();
-  for (int x = 1; x <= 8; ++x) {
-    for (int y = 1; y <= 8; ++y) {
-      for (int z = 1; z <= 12; ++z) Fill(pole, x, y, z, 1 + (x + y + z) % 5);
+  for (int x = InteriorFirst; x <= InteriorLastXY; ++x) {
+    for (int y = InteriorFirst; y <= InteriorLastXY; ++y) {
+      for (int z = InteriorFirst; z <= InteriorLastZ; ++z) {
+        Fill(pole, x, y, z, 1 + (x + y + z) % ColorCount);
+      }
     }
   }
   return pole;
@@ -47,16 +46,17 @@ TPole FullWell() {
 TPole SampleWell() {
   TPole pole = FreshPole();
   // Three bottom layers with holes, coloured by layer.
-  for (int z = 10; z <= 12; ++z) {
-    for (int x = 1; x <= 8; ++x) {
-      for (int y = 1; y <= 8; ++y) {
+  constexpr int firstLanded = InteriorLastZ - 2;
+  for (int z = firstLanded; z <= InteriorLastZ; ++z) {
+    for (int x = InteriorFirst; x <= InteriorLastXY; ++x) {
+      for (int y = InteriorFirst; y <= InteriorLastXY; ++y) {
         if ((x * 7 + y * 3 + z) % 6 == 0) continue;
-        Fill(pole, x, y, z, 1 + (z + x / 3) % 5);
+        Fill(pole, x, y, z, 1 + (z + x / 3) % ColorCount);
       }
     }
   }
   // A shaft down to the floor at (4, 8), a heap against the back corner.
-  for (int z = 10; z <= 12; ++z) pole.at(4, 8, z).Count = 0;
+  for (int z = firstLanded; z <= InteriorLastZ; ++z) pole.at(4, 8, z).Count = 0;
   for (int z = 7; z <= 9; ++z) Fill(pole, 8, 1, z, 5);
   Fill(pole, 7, 1, 9, 4);
   Fill(pole, 8, 2, 9, 4);
@@ -114,7 +114,7 @@ bool Write(const Bitmap& bitmap, const std::string& base) {
 
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : ".";
-  const Stencil setka = PaintSetka();
+  const Stencil setka = TraceSetka();
   Bitmap back(PoleBitmapWidth, PoleBitmapHeight);
   Canvas canvas(back);  // one canvas for every picture, as in the game
   bool ok = true;
