@@ -59,8 +59,8 @@ void SetFluidLog(fluid_log_function_t errorFunction, void* errors) {
 }
 
 // FluidSynth's log functions are the process's: they point at a player's errors only while
-// that player calls into FluidSynth, and drop everything otherwise, so no pointer outlives its
-// player (whose audio thread is stopped before it goes).
+// that player calls into FluidSynth with no tune playing, and drop everything otherwise, so no
+// pointer outlives its player. The game has one player.
 class CapturedFluidErrors {
  public:
   explicit CapturedFluidErrors(FluidErrors& errors) { SetFluidLog(KeepFluidError, &errors); }
@@ -86,20 +86,25 @@ class FluidSynthPlayer final : public MusicPlayer {
 
   void Play(const std::filesystem::path& midiFile) override {
     CheckMidiFile(midiFile);
-    const CapturedFluidErrors captured(errors_);
-    StartSynth();
+    // Before the capture: no thread of ours is in FluidSynth while its log functions change.
     StopTune();
-    Fluid().fluid_synth_system_reset(synth_.get());
+    {
+      const CapturedFluidErrors captured(errors_);
+      StartSynth();
+      Fluid().fluid_synth_system_reset(synth_.get());
 
-    player_.reset(Fluid().new_fluid_player(synth_.get()));
-    if (!player_) throw MusicError(errors_.WithCause("Не удалось создать проигрыватель MIDI"));
-    Fluid().fluid_player_set_loop(player_.get(), 1);  // once; nothing starts it again
-    if (Fluid().fluid_player_add(player_.get(), midiFile.c_str()) != FLUID_OK ||
-        Fluid().fluid_player_play(player_.get()) != FLUID_OK) {
-      player_.reset();
-      throw MusicError(errors_.WithCause("Не удалось открыть файл музыки " + QuotedPath(midiFile)));
+      player_.reset(Fluid().new_fluid_player(synth_.get()));
+      if (!player_) throw MusicError(errors_.WithCause("Не удалось создать проигрыватель MIDI"));
+      Fluid().fluid_player_set_loop(player_.get(), 1);  // once; nothing starts it again
+      if (Fluid().fluid_player_add(player_.get(), midiFile.c_str()) != FLUID_OK ||
+          Fluid().fluid_player_play(player_.get()) != FLUID_OK) {
+        player_.reset();
+        throw MusicError(
+            errors_.WithCause("Не удалось открыть файл музыки " + QuotedPath(midiFile)));
+      }
     }
-    // Last, so that nothing renders before the tune is in place.
+    // Last, so that nothing renders before the tune is in place. Its complaints are dropped:
+    // without a device the tune plays silently.
     OpenSoundDevice();
   }
 
@@ -167,7 +172,6 @@ class FluidSynthPlayer final : public MusicPlayer {
       driver_.reset(Fluid().new_fluid_audio_driver(settings_.get(), synth_.get()));
       if (driver_) return;
     }
-    errors_.Take();
   }
 
   // The driver goes first: it is the thread that drives the player and the synthesizer.
