@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -133,6 +134,21 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
+// Reads until `into` is full or the file ends; gives how many bytes came.
+std::size_t ReadUpTo(int fd, const fs::path& path, std::span<std::uint8_t> into) {
+  std::size_t got = 0;
+  while (got < into.size()) {
+    const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowReadError(path, errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
 int SyncFd(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 
 fs::path FolderOf(const fs::path& path) {
@@ -181,15 +197,8 @@ void RemoveLeftovers(const fs::path& target) {
     const std::size_t dash = rest.find('-');
     if (dash == std::string::npos || dash == 0) continue;
     pid_t pid = 0;
-    bool digits = true;
-    for (char c : rest.substr(0, dash)) {
-      if (c < '0' || c > '9' || pid > 100000000) {
-        digits = false;
-        break;
-      }
-      pid = pid * 10 + (c - '0');
-    }
-    if (!digits || pid == ::getpid()) continue;
+    const auto [stop, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (error != std::errc() || stop != rest.data() + dash || pid <= 0 || pid == ::getpid()) continue;
     if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
   }
 }
@@ -242,16 +251,7 @@ void ReadFileStart(const fs::path& path, std::span<std::uint8_t> into) {
   if (!fd) ThrowReadError(path, errno);
   struct stat info {};
   if (::fstat(fd.Get(), &info) == 0 && S_ISDIR(info.st_mode)) ThrowReadError(path, EISDIR);
-  std::size_t got = 0;
-  while (got < into.size()) {
-    const ssize_t n = ::read(fd.Get(), into.data() + got, into.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowReadError(path, errno);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  const std::size_t got = ReadUpTo(fd.Get(), path, into);
   if (got < into.size()) {
     throw FileError("Файл " + QuotedPath(path) + " короче, чем нужно: " + Bytes(got) + " вместо " +
                         std::to_string(into.size()),
@@ -262,16 +262,13 @@ void ReadFileStart(const fs::path& path, std::span<std::uint8_t> into) {
 std::vector<std::uint8_t> ReadWholeFile(const fs::path& path) {
   Fd fd = Open(path, O_RDONLY);
   if (!fd) ThrowReadError(path, errno);
+  constexpr std::size_t kStep = 4096;
   std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowReadError(path, errno);
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
+  for (std::size_t got = kStep; got == kStep;) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + kStep);
+    got = ReadUpTo(fd.Get(), path, std::span(bytes).subspan(had));
+    bytes.resize(had + got);
   }
   return bytes;
 }
@@ -359,10 +356,15 @@ fs::path UpdateLock::LockFileFor(const fs::path& file) {
 }
 
 UpdateLock::UpdateLock(const fs::path& file, std::chrono::milliseconds wait) {
-  const fs::path target = FinalTarget(file);
-  // A missing file is not updated: its read says so, and no lock file is left for it.
+  // A file that cannot be read is not updated: its read says why, and no lock file is left.
+  fs::path target;
+  try {
+    target = FinalTarget(file);
+  } catch (const FileError&) {
+    return;
+  }
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0 && errno == ENOENT) return;
+  if (::stat(target.c_str(), &st) != 0) return;
   Fd fd = Open(LockFileFor(target), O_RDONLY | O_CREAT, 0666);
   if (!fd) {
     const int error = errno;
