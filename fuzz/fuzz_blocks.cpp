@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zalmo;
   const auto path = fuzz::PutFile("blocks.dat", {data, size});
-  const auto loaded = fuzz::LoadChecked(path, size, LibrarySize, LoadBlockLibrary);
+  const auto loaded = fuzz::LoadChecked(path, size, LibrarySize, platform::LoadBlockLibrary);
   if (!loaded) return 0;
   const TBlockLibrary& library = *loaded;
   FUZZ_CHECK(std::memcmp(WriteBlockLibrary(library).data(), data, LibrarySize) == 0);

@@ -30,7 +30,7 @@ bool Ordered(const TChamTable& table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto path = fuzz::PutFile("Cham.zdt", {data, size});
-  const auto loaded = fuzz::LoadChecked(path, size, ChamTableSize, LoadChamTable);
+  const auto loaded = fuzz::LoadChecked(path, size, ChamTableSize, platform::LoadChamTable);
   if (!loaded) return 0;
   const TChamTable& table = *loaded;
   FUZZ_CHECK(std::memcmp(WriteChamTable(table).data(), data, ChamTableSize) == 0);
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ReadChamTable(WriteChamTable(after)) == after);
 
   // The same through the file: replaced whole when the result went in, untouched otherwise.
-  FUZZ_CHECK(ChamAddToFile(path, name, score) == inserted);
+  FUZZ_CHECK(platform::ChamAddToFile(path, name, score) == inserted);
   const std::string bytes = fuzz::GetFile(path);
   if (inserted) {
     FUZZ_CHECK(bytes.size() == ChamTableSize);
@@ -89,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     FUZZ_CHECK(bytes.size() == size && std::memcmp(bytes.data(), data, size) == 0);
   }
-  FUZZ_CHECK(LoadChamTable(path) == after);
+  FUZZ_CHECK(platform::LoadChamTable(path) == after);
   return 0;
 }

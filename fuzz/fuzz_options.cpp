@@ -18,10 +18,10 @@ using namespace zalmo;
 
 // Saves, then checks the file holds exactly the record with its unused byte cleared.
 void SaveAndReadBack(const std::filesystem::path& path, const TOptRecord& record) {
-  SaveOptions(path, record);
+  platform::SaveOptions(path, record);
   const std::string bytes = fuzz::GetFile(path);
   FUZZ_CHECK(bytes.size() == OptRecordSize);
-  const TOptRecord back = LoadOptions(path);
+  const TOptRecord back = platform::LoadOptions(path);
   FUZZ_CHECK(back.Music == record.Music && back.Interval == record.Interval && back.Filler == 0);
 }
 
@@ -29,7 +29,7 @@ void SaveAndReadBack(const std::filesystem::path& path, const TOptRecord& record
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto path = fuzz::PutFile("Opt.zdt", {data, size});
-  const auto loaded = fuzz::LoadChecked(path, size, OptRecordSize, LoadOptions);
+  const auto loaded = fuzz::LoadChecked(path, size, OptRecordSize, platform::LoadOptions);
   if (!loaded) return 0;
   const TOptRecord stored = *loaded;
   FUZZ_CHECK(stored.Music == data[0] && stored.Filler == data[1]);

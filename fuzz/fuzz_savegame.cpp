@@ -19,7 +19,7 @@
 namespace {
 
 const zalmo::TBlockLibrary& DeliveredLibrary() {
-  static const zalmo::TBlockLibrary library = zalmo::LoadBlockLibrary(ZALMO_DELIVERED_BLOCKS);
+  static const zalmo::TBlockLibrary library = zalmo::platform::LoadBlockLibrary(ZALMO_DELIVERED_BLOCKS);
   return library;
 }
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Through a real file, as the Load button reads it.
-  const TGameState loaded = LoadGameFile(fuzz::PutFile("game.zlm", record));
+  const TGameState loaded = platform::LoadGameFile(fuzz::PutFile("game.zlm", record));
   FUZZ_CHECK(WriteRecord(loaded) == record);
 
   TBlockLibrary library = DeliveredLibrary();

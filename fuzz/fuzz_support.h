@@ -13,7 +13,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "game/record.h"
+#include "platform/gamefiles.h"
 
 namespace zalmo::fuzz {
 
@@ -84,7 +84,7 @@ auto LoadChecked(const std::filesystem::path& path, std::size_t size, std::size_
     auto loaded = load(path);
     FUZZ_CHECK(size >= recordSize);
     return loaded;
-  } catch (const FileError& e) {
+  } catch (const platform::FileError& e) {
     FUZZ_CHECK(size < recordSize);
     FUZZ_CHECK(std::string(e.what()).find(path.string()) != std::string::npos);
     return std::nullopt;

@@ -14,6 +14,7 @@
 #include "game/game.h"
 #include "game/options.h"
 #include "game/record.h"
+#include "platform/gamefiles.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     const Bytes blocks = Read(sys / "blocks.dat");
     const Bytes opt = Read(sys / "Opt.zdt");
     const Bytes cham = Read(sys / "Cham.zdt");
-    const TBlockLibrary library = LoadBlockLibrary(sys / "blocks.dat");
+    const TBlockLibrary library = platform::LoadBlockLibrary(sys / "blocks.dat");
 
     // Saved games.
     Write(out / "fuzz_savegame/fresh", Header(0, Script()));

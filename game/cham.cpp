@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/files.h"
+#include "game/bytes.h"
 
 namespace zalmo {
 
@@ -43,14 +43,6 @@ TChamTable ReadChamTable(std::span<const std::uint8_t, ChamTableSize> bytes) {
   return table;
 }
 
-TChamTable LoadChamTable(const std::filesystem::path& path) {
-  return ReadChamTable(ReadFileStart<ChamTableSize>(path));
-}
-
-void SaveChamTable(const std::filesystem::path& path, const TChamTable& table) {
-  WriteFileReplacing(path, WriteChamTable(table));
-}
-
 bool Qualifies(const TChamTable& table, std::uint16_t score) {
   return std::any_of(table.Entries.begin(), table.Entries.end(),
                      [score](const TChamEntry& e) { return e.Score < score; });
@@ -69,14 +61,6 @@ bool ChamInsert(TChamTable& table, std::string_view cp1251Name, std::uint16_t sc
   for (std::size_t n = ChamPlaces - 1; n > *place; --n) table.Entries[n] = table.Entries[n - 1];
   table.Entries[*place].SetName(cp1251Name);
   table.Entries[*place].Score = score;
-  return true;
-}
-
-bool ChamAddToFile(const std::filesystem::path& path, std::string_view cp1251Name,
-                   std::uint16_t score) {
-  TChamTable table = LoadChamTable(path);
-  if (!ChamInsert(table, cp1251Name, score)) return false;
-  SaveChamTable(path, table);
   return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,11 +43,6 @@ struct TChamTable {
 std::array<std::uint8_t, ChamTableSize> WriteChamTable(const TChamTable& table);
 TChamTable ReadChamTable(std::span<const std::uint8_t, ChamTableSize> bytes);
 
-// The first 140 bytes of the file; a missing or shorter file is a FileError.
-TChamTable LoadChamTable(const std::filesystem::path& path);
-// Replaces the file whole (see WriteFileReplacing). Throws FileError.
-void SaveChamTable(const std::filesystem::path& path, const TChamTable& table);
-
 // A game enters the table when some place holds a score strictly below its own.
 bool Qualifies(const TChamTable& table, std::uint16_t score);
 
@@ -58,10 +52,5 @@ std::optional<std::size_t> PlaceFor(const TChamTable& table, std::uint16_t score
 // Puts the result at its place, above equal scores; the places below move down one and the
 // last is lost. False and no change when no place fits (the file changed since the check).
 bool ChamInsert(TChamTable& table, std::string_view cp1251Name, std::uint16_t score);
-
-// Reads the table again, inserts the result and writes the table back; when no place fits,
-// the file is left as it is and the answer is false. Throws FileError.
-bool ChamAddToFile(const std::filesystem::path& path, std::string_view cp1251Name,
-                   std::uint16_t score);
 
 }  // namespace zalmo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/files.h"
+#include "game/bytes.h"
 
 namespace zalmo {
 
@@ -14,14 +14,6 @@ std::array<std::uint8_t, OptRecordSize> WriteOptRecord(const TOptRecord& record)
 
 TOptRecord ReadOptRecord(std::span<const std::uint8_t, OptRecordSize> bytes) {
   return {bytes[0], bytes[1], GetLittleEndian<std::uint16_t>(bytes.data() + 2)};
-}
-
-TOptRecord LoadOptions(const std::filesystem::path& path) {
-  return ReadOptRecord(ReadFileStart<OptRecordSize>(path));
-}
-
-void SaveOptions(const std::filesystem::path& path, const TOptRecord& record) {
-  WriteFileReplacing(path, WriteOptRecord(record));
 }
 
 int SliderPositionFromInterval(std::uint16_t interval) {

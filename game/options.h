@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 
 namespace zalmo {
@@ -19,11 +18,6 @@ struct TOptRecord {
 
 std::array<std::uint8_t, OptRecordSize> WriteOptRecord(const TOptRecord& record);
 TOptRecord ReadOptRecord(std::span<const std::uint8_t, OptRecordSize> bytes);
-
-// The first 4 bytes of the file; a missing or shorter file is a FileError.
-TOptRecord LoadOptions(const std::filesystem::path& path);
-// Replaces the file whole (see WriteFileReplacing). Throws FileError.
-void SaveOptions(const std::filesystem::path& path, const TOptRecord& record);
 
 // The speed slider runs 1..20.
 inline constexpr int SliderMin = 1;

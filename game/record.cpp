@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "game/bytes.h"
+
 namespace zalmo {
 
 namespace {
@@ -54,16 +56,7 @@ TGameState ReadRecord(std::span<const std::uint8_t, RecordSize> bytes) {
   return state;
 }
 
-TGameState LoadGameFile(const std::filesystem::path& path) {
-  return ReadRecord(ReadFileStart<RecordSize>(path));
-}
-
-void SaveGameFile(const std::filesystem::path& path, const TGameState& state) {
-  WriteFileReplacing(path, WriteRecord(state));
-}
-
-TBlockLibrary LoadBlockLibrary(const std::filesystem::path& path) {
-  const auto data = ReadFileStart<LibrarySize>(path);
+TBlockLibrary ReadBlockLibrary(std::span<const std::uint8_t, LibrarySize> data) {
   TBlockLibrary library{};
   for (std::size_t n = 0; n < LibrarySize; ++n) library[n / BoxCells][n % BoxCells] = data[n];
   return library;

@@ -1,13 +1,10 @@
-// The bytes of the game's files: the saved-game record and the piece library. FileError,
-// the one error a player is told about a file, comes with them.
+// The bytes of the game's files: the saved-game record and the piece library.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 
-#include "game/files.h"
 #include "game/types.h"
 
 namespace zalmo {
@@ -34,12 +31,8 @@ using RecordBytes = std::array<std::uint8_t, RecordSize>;
 RecordBytes WriteRecord(const TGameState& state);
 TGameState ReadRecord(std::span<const std::uint8_t, RecordSize> bytes);
 
-// A saved game: the first 5684 bytes. Throws FileError; nothing is changed on failure.
-TGameState LoadGameFile(const std::filesystem::path& path);
-void SaveGameFile(const std::filesystem::path& path, const TGameState& state);
-
-// The piece library: the first 320 bytes, five shapes. Throws FileError.
-TBlockLibrary LoadBlockLibrary(const std::filesystem::path& path);
+// The piece library: five shapes of 64 bytes each.
+TBlockLibrary ReadBlockLibrary(std::span<const std::uint8_t, LibrarySize> bytes);
 std::array<std::uint8_t, LibrarySize> WriteBlockLibrary(const TBlockLibrary& library);
 
 }  // namespace zalmo

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "game/files.h"
+#include "platform/files.h"
 
 namespace zalmo::platform {
 
@@ -98,65 +98,20 @@ bool MakeFolder(const fs::path& folder, Failure& failure) {
   return true;
 }
 
-bool ReadWhole(const fs::path& path, std::string& bytes, Failure& failure) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    failure = {path, errno};
-    return false;
-  }
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      failure = {path, errno};
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return true;
-}
-
 // Copies a default to `target` unless something is there already, even a dangling link: a
-// player's file is never replaced. The copy is whole or absent: it is written beside the
-// target and linked into place, which fails rather than replace a file made meanwhile.
+// player's file is never replaced, and the copy is whole or absent.
 bool CopyDefault(const fs::path& from, const fs::path& target, Failure& failure) {
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0) return true;
-  std::string bytes;
-  if (!ReadWhole(from, bytes, failure)) return false;
-  fs::path temp = target;
-  temp.replace_filename("." + target.filename().string() + ".new-" + std::to_string(::getpid()));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    failure = {target, errno};
+  try {
+    CreateFileOnce(target, ReadWholeFile(from),
+                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                       fs::perms::others_read);
+    return true;
+  } catch (const FileError& e) {
+    failure = {e.Path(), e.Error()};
     return false;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      failure = {target, errno};
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    failure = {target, errno};
-    ::unlink(temp.c_str());
-    return false;
-  }
-  const bool linked = ::link(temp.c_str(), target.c_str()) == 0 || errno == EEXIST;
-  const int linkError = errno;
-  ::unlink(temp.c_str());
-  if (!linked) failure = {target, linkError};
-  return linked;
 }
 
 // The player's Data/Sys with the defaults, and Data/Save.

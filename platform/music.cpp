@@ -1,12 +1,12 @@
 #include "platform/music.h"
 
-#include <array>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/fluidsynth_library.h"
 
 namespace zalmo::platform {
@@ -17,49 +17,57 @@ namespace {
 // synthesizer.
 const FluidSynthLibrary& Fluid() { return LoadFluidSynth(); }
 
-// File names are quoted «so» in every message of the program.
-std::string Quoted(const std::filesystem::path& path) {
-  std::string quoted("«");  // appended: gcc 12 warns falsely (-Wrestrict) on "«" + s
-  quoted += path.string();
-  quoted += "»";
-  return quoted;
-}
+// FluidSynth prints its complaints on the console; the game has no console, so a player keeps
+// the last error of its own calls to name the cause in our own message, and the rest is
+// dropped. Its audio thread may log too, hence the mutex.
+class FluidErrors {
+ public:
+  void Keep(const char* message) {
+    std::lock_guard lock(mutex_);
+    last_ = message ? message : "";
+  }
+  std::string Take() {
+    std::lock_guard lock(mutex_);
+    std::string message;
+    message.swap(last_);
+    return message;
+  }
+  std::string WithCause(std::string text) {
+    const std::string cause = Take();
+    if (!cause.empty()) text += " (" + cause + ")";
+    return text;
+  }
 
-// FluidSynth prints its complaints on the console; the game has no console, so keep the last
-// error to name the cause in our own message and drop the rest.
-std::mutex logMutex;
-std::string lastFluidError;
+ private:
+  std::mutex mutex_;
+  std::string last_;
+};
 
-void KeepFluidError(int, const char* message, void*) {
-  std::lock_guard lock(logMutex);
-  lastFluidError = message ? message : "";
+void KeepFluidError(int, const char* message, void* errors) {
+  // Null while FluidSynth switches between our two functions (see CapturedFluidErrors).
+  if (errors) static_cast<FluidErrors*>(errors)->Keep(message);
 }
 
 void DropFluidMessage(int, const char*, void*) {}
 
-void QuietFluidSynth() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Fluid().fluid_set_log_function(FLUID_PANIC, KeepFluidError, nullptr);
-    Fluid().fluid_set_log_function(FLUID_ERR, KeepFluidError, nullptr);
-    Fluid().fluid_set_log_function(FLUID_WARN, DropFluidMessage, nullptr);
-    Fluid().fluid_set_log_function(FLUID_INFO, DropFluidMessage, nullptr);
-    Fluid().fluid_set_log_function(FLUID_DBG, DropFluidMessage, nullptr);
-  });
+void SetFluidLog(fluid_log_function_t errorFunction, void* errors) {
+  Fluid().fluid_set_log_function(FLUID_PANIC, errorFunction, errors);
+  Fluid().fluid_set_log_function(FLUID_ERR, errorFunction, errors);
+  Fluid().fluid_set_log_function(FLUID_WARN, DropFluidMessage, nullptr);
+  Fluid().fluid_set_log_function(FLUID_INFO, DropFluidMessage, nullptr);
+  Fluid().fluid_set_log_function(FLUID_DBG, DropFluidMessage, nullptr);
 }
 
-std::string TakeFluidError() {
-  std::lock_guard lock(logMutex);
-  std::string message;
-  message.swap(lastFluidError);
-  return message;
-}
-
-std::string WithCause(std::string text) {
-  const std::string cause = TakeFluidError();
-  if (!cause.empty()) text += " (" + cause + ")";
-  return text;
-}
+// FluidSynth's log functions are the process's: they point at a player's errors only while
+// that player calls into FluidSynth with no tune playing, and drop everything otherwise, so no
+// pointer outlives its player. The game has one player.
+class CapturedFluidErrors {
+ public:
+  explicit CapturedFluidErrors(FluidErrors& errors) { SetFluidLog(KeepFluidError, &errors); }
+  ~CapturedFluidErrors() { SetFluidLog(DropFluidMessage, nullptr); }
+  CapturedFluidErrors(const CapturedFluidErrors&) = delete;
+  CapturedFluidErrors& operator=(const CapturedFluidErrors&) = delete;
+};
 
 std::uint32_t BigEndian(const unsigned char* bytes, int count) {
   std::uint32_t value = 0;
@@ -78,19 +86,25 @@ class FluidSynthPlayer final : public MusicPlayer {
 
   void Play(const std::filesystem::path& midiFile) override {
     CheckMidiFile(midiFile);
-    StartSynth();
+    // Before the capture: no thread of ours is in FluidSynth while its log functions change.
     StopTune();
-    Fluid().fluid_synth_system_reset(synth_.get());
+    {
+      const CapturedFluidErrors captured(errors_);
+      StartSynth();
+      Fluid().fluid_synth_system_reset(synth_.get());
 
-    player_.reset(Fluid().new_fluid_player(synth_.get()));
-    if (!player_) throw MusicError(WithCause("Не удалось создать проигрыватель MIDI"));
-    Fluid().fluid_player_set_loop(player_.get(), 1);  // once; nothing starts it again
-    if (Fluid().fluid_player_add(player_.get(), midiFile.c_str()) != FLUID_OK ||
-        Fluid().fluid_player_play(player_.get()) != FLUID_OK) {
-      player_.reset();
-      throw MusicError(WithCause("Не удалось открыть файл музыки " + Quoted(midiFile)));
+      player_.reset(Fluid().new_fluid_player(synth_.get()));
+      if (!player_) throw MusicError(errors_.WithCause("Не удалось создать проигрыватель MIDI"));
+      Fluid().fluid_player_set_loop(player_.get(), 1);  // once; nothing starts it again
+      if (Fluid().fluid_player_add(player_.get(), midiFile.c_str()) != FLUID_OK ||
+          Fluid().fluid_player_play(player_.get()) != FLUID_OK) {
+        player_.reset();
+        throw MusicError(
+            errors_.WithCause("Не удалось открыть файл музыки " + QuotedPath(midiFile)));
+      }
     }
-    // Last, so that nothing renders before the tune is in place.
+    // Last, so that nothing renders before the tune is in place. Its complaints are dropped:
+    // without a device the tune plays silently.
     OpenSoundDevice();
   }
 
@@ -111,9 +125,8 @@ class FluidSynthPlayer final : public MusicPlayer {
   // The synthesizer and its soundfont are made at the first tune and kept for the next ones.
   void StartSynth() {
     if (synth_) return;
-    QuietFluidSynth();
     Settings settings(Fluid().new_fluid_settings());
-    if (!settings) throw MusicError(WithCause("Не удалось запустить синтезатор FluidSynth"));
+    if (!settings) throw MusicError(errors_.WithCause("Не удалось запустить синтезатор FluidSynth"));
     Fluid().fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading",
                                   options_.DynamicSampleLoading ? 1 : 0);
     Fluid().fluid_settings_setint(settings.get(), "synth.polyphony", options_.Polyphony);
@@ -124,9 +137,9 @@ class FluidSynthPlayer final : public MusicPlayer {
 
     const std::filesystem::path soundfont = ChooseSoundfont(settings.get());
     Synth synth(Fluid().new_fluid_synth(settings.get()));
-    if (!synth) throw MusicError(WithCause("Не удалось запустить синтезатор FluidSynth"));
+    if (!synth) throw MusicError(errors_.WithCause("Не удалось запустить синтезатор FluidSynth"));
     if (Fluid().fluid_synth_sfload(synth.get(), soundfont.c_str(), 1) == FLUID_FAILED)
-      throw MusicError(WithCause("Не удалось загрузить звуковой шрифт " + Quoted(soundfont)));
+      throw MusicError(errors_.WithCause("Не удалось загрузить звуковой шрифт " + QuotedPath(soundfont)));
     settings_ = std::move(settings);
     synth_ = std::move(synth);
   }
@@ -145,7 +158,7 @@ class FluidSynthPlayer final : public MusicPlayer {
     }
     std::error_code error;
     if (!std::filesystem::is_regular_file(soundfont, error))
-      throw MusicError("Звуковой шрифт " + Quoted(soundfont) + " не найден");
+      throw MusicError("Звуковой шрифт " + QuotedPath(soundfont) + " не найден");
     return soundfont;
   }
 
@@ -159,7 +172,6 @@ class FluidSynthPlayer final : public MusicPlayer {
       driver_.reset(Fluid().new_fluid_audio_driver(settings_.get(), synth_.get()));
       if (driver_) return;
     }
-    TakeFluidError();
   }
 
   // The driver goes first: it is the thread that drives the player and the synthesizer.
@@ -170,6 +182,7 @@ class FluidSynthPlayer final : public MusicPlayer {
   }
 
   FluidSynthOptions options_;
+  FluidErrors errors_;  // before the parts whose threads may log into it
   Settings settings_;
   Synth synth_;
   Player player_;
@@ -179,18 +192,21 @@ class FluidSynthPlayer final : public MusicPlayer {
 }  // namespace
 
 void CheckMidiFile(const std::filesystem::path& midiFile) {
-  const std::string name = Quoted(midiFile);
+  const std::string name = QuotedPath(midiFile);
   std::error_code error;
   if (!std::filesystem::is_regular_file(midiFile, error))
     throw MusicError("Файл музыки " + name + " не найден");
-  const std::uintmax_t size = std::filesystem::file_size(midiFile, error);
-  std::ifstream in(midiFile, std::ios::binary);
-  if (error || !in) throw MusicError("Не удалось открыть файл музыки " + name);
+  // Whole: FluidSynth reads all of it too when the tune starts.
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = ReadWholeFile(midiFile);
+  } catch (const FileError&) {
+    throw MusicError("Не удалось открыть файл музыки " + name);
+  }
+  const std::uintmax_t size = bytes.size();
 
-  std::array<unsigned char, 14> header{};
-  in.read(reinterpret_cast<char*>(header.data()), header.size());
-  if (in.gcount() < 14 || std::string(header.begin(), header.begin() + 4) != "MThd" ||
-      BigEndian(&header[4], 4) < 6)
+  const unsigned char* header = bytes.data();
+  if (size < 14 || std::string(header, header + 4) != "MThd" || BigEndian(&header[4], 4) < 6)
     throw MusicError("Файл " + name + " не является файлом MIDI");
   const std::uint32_t format = BigEndian(&header[8], 2);
   const std::uint32_t tracks = BigEndian(&header[10], 2);
@@ -202,15 +218,16 @@ void CheckMidiFile(const std::filesystem::path& midiFile) {
   // Walk the chunks: every announced track must be there, whole.
   std::uintmax_t position = 8 + std::uintmax_t(BigEndian(&header[4], 4));
   std::uint32_t found = 0;
+  const auto cut = [&] {
+    return MusicError("Файл MIDI " + name + " обрезан: дорожек в нём меньше, чем " +
+                      std::to_string(tracks) + ", указанных в заголовке");
+  };
   while (found < tracks) {
-    std::array<unsigned char, 8> chunk{};
-    in.seekg(std::streamoff(position));
-    in.read(reinterpret_cast<char*>(chunk.data()), chunk.size());
+    if (position + 8 > size) throw cut();
+    const unsigned char* chunk = bytes.data() + position;
     const std::uintmax_t end = position + 8 + BigEndian(&chunk[4], 4);
-    if (in.gcount() < 8 || end > size)
-      throw MusicError("Файл MIDI " + name + " обрезан: дорожек в нём меньше, чем " +
-                       std::to_string(tracks) + ", указанных в заголовке");
-    if (std::string(chunk.begin(), chunk.begin() + 4) == "MTrk") ++found;
+    if (end > size) throw cut();
+    if (std::string(chunk, chunk + 4) == "MTrk") ++found;
     position = end;
   }
 }

@@ -3,6 +3,7 @@
 
 #include "game/cham.h"
 #include "platform/codepage.h"
+#include "platform/gamefiles.h"
 #include "ui/messages.h"
 #include "ui/pnform.h"
 
@@ -44,7 +45,7 @@ TCham::TCham(SideWindowHost& host) : SideWindow(host) {
 }
 
 void TCham::Fill() {
-  const TChamTable table = LoadChamTable(host_.Paths().BestResults);
+  const TChamTable table = platform::LoadChamTable(host_.Paths().BestResults);
   for (std::size_t place = 0; place < ChamPlaces; ++place) {
     const TChamEntry& entry = table.Entries[place];
     PlayerNames[place]->setText(QString::fromStdU16String(platform::FromCp1251(entry.Name())));
@@ -57,7 +58,7 @@ void TCham::Button1Click() { close(); }
 
 void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t score) {
   TChamTable table;
-  if (!Guarded(host.Boxes(), [&] { table = LoadChamTable(host.Paths().BestResults); })) return;
+  if (!Guarded(host.Boxes(), [&] { table = platform::LoadChamTable(host.Paths().BestResults); })) return;
   if (Qualifies(table, score)) {
     nameWindow.Open();
   } else {
@@ -68,7 +69,7 @@ void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t 
 void AddBestResult(const std::filesystem::path& file, const QString& playerName,
                    std::uint16_t score) {
   const QString name = FirstCharacters(playerName, static_cast<int>(ChamNameMax));
-  ChamAddToFile(file, platform::ToCp1251(name.toStdU16String()), score);
+  platform::ChamAddToFile(file, platform::ToCp1251(name.toStdU16String()), score);
 }
 
 }  // namespace zalmo::ui

@@ -12,6 +12,7 @@
 #include "game/options.h"
 #include "game/record.h"
 #include "platform/display.h"
+#include "platform/gamefiles.h"
 #include "render/well.h"
 #include "ui/about.h"
 #include "ui/chamform.h"
@@ -30,6 +31,8 @@
 namespace zalmo::ui {
 
 namespace {
+
+using platform::FileError;
 
 constexpr int TuneCount = 3;  // music00.mid .. music02.mid
 
@@ -75,7 +78,7 @@ TMain::~TMain() = default;
 
 void TMain::FormCreate() {
   random_ = SeededRandom(MillisecondsSinceMidnightUtc());
-  const TOptRecord options = LoadOptions(paths_.Settings);
+  const TOptRecord options = platform::LoadOptions(paths_.Settings);
   Timer1->SetInterval(options.Interval);
   platform::NotifyScreenSaverRunning();
   // The synthesizer starts after the first picture (StartMusic), beside the game.
@@ -85,7 +88,7 @@ void TMain::FormCreate() {
     tune += ".mid";
     tune_ = paths_.Sounds / tune;
   }
-  game_.Blocks = LoadBlockLibrary(paths_.Pieces);
+  game_.Blocks = platform::LoadBlockLibrary(paths_.Pieces);
   piecesLoaded_ = true;
   PaintSetka();
   NewGame();

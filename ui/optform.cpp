@@ -2,6 +2,7 @@
 #include "ui/optform.h"
 
 #include "game/options.h"
+#include "platform/gamefiles.h"
 #include "ui/messages.h"
 
 namespace zalmo::ui {
@@ -43,7 +44,7 @@ TOpt::TOpt(SideWindowHost& host)
 }
 
 void TOpt::Fill() {
-  const TOptRecord record = LoadOptions(host_.Paths().Settings);
+  const TOptRecord record = platform::LoadOptions(host_.Paths().Settings);
   CheckBox1->setChecked(record.Music != 0);
   TrackBar1->setValue(SliderPositionFromInterval(record.Interval));
 }
@@ -52,7 +53,7 @@ void TOpt::Button1Click() {
   TOptRecord record;
   record.Music = CheckBox1->isChecked() ? 1 : 0;
   record.Interval = IntervalFromSliderPosition(TrackBar1->value());
-  if (Guarded(host_.Boxes(), [&] { SaveOptions(host_.Paths().Settings, record); })) close();
+  if (Guarded(host_.Boxes(), [&] { platform::SaveOptions(host_.Paths().Settings, record); })) close();
 }
 
 void TOpt::Button2Click() { close(); }

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 
 #include "game/record.h"
+#include "platform/gamefiles.h"
 
 namespace zalmo::ui {
 namespace {
@@ -39,7 +40,7 @@ std::optional<QString> LoadChosenGame(FileDialogs& dialogs, QWidget* parent,
   const std::optional<QString> chosen =
       dialogs.OpenGame(parent, QString::fromStdString(folder.string()));
   if (!chosen) return std::nullopt;
-  const TGameState loaded = LoadGameFile(FileSystemPath(*chosen));
+  const TGameState loaded = platform::LoadGameFile(FileSystemPath(*chosen));
   StartLoadedGame(game, loaded);
   return chosen;
 }
@@ -50,7 +51,7 @@ std::optional<QString> SaveChosenGame(FileDialogs& dialogs, QWidget* parent,
   const std::optional<QString> chosen =
       dialogs.SaveGame(parent, QString::fromStdString(folder.string()));
   if (!chosen) return std::nullopt;
-  SaveGameFile(FileSystemPath(*chosen), state);
+  platform::SaveGameFile(FileSystemPath(*chosen), state);
   return chosen;
 }
 

@@ -2,8 +2,9 @@
 #include <cstdlib>
 #include <set>
 
-#include "game/record.h"
+#include "platform/gamefiles.h"
 #include "support.h"
+#include "tests/platform/files_support.h"
 
 namespace zalmo::test {
 namespace {
@@ -21,7 +22,7 @@ TEST(DeliveredPieces, TheCommittedFileIsTheGeneratorsOutput) {
 }
 
 TEST(DeliveredPieces, FiveSmallShapesThatEnterAnEmptyWell) {
-  const TBlockLibrary library = LoadBlockLibrary(kCommitted);
+  const TBlockLibrary library = platform::LoadBlockLibrary(kCommitted);
   bool someNotFlat = false;
   std::set<TBlock> distinct;
   for (std::size_t r = 0; r < library.size(); ++r) {

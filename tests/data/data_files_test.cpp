@@ -3,7 +3,9 @@
 
 #include "game/cham.h"
 #include "game/options.h"
+#include "platform/gamefiles.h"
 #include "support.h"
+#include "tests/platform/files_support.h"
 
 namespace zalmo::test {
 namespace {
@@ -21,7 +23,7 @@ TEST(DeliveredData, TheCommittedFilesAreTheGeneratorsOutput) {
 
 TEST(DeliveredData, MusicOnIntervalHundredAndNoneWithZeroOnEveryPlace) {
   EXPECT_EQ(ReadAll(kSys / "Opt.zdt"), std::string("\1\0\x64\0", 4));
-  const TChamTable table = LoadChamTable(kSys / "Cham.zdt");
+  const TChamTable table = platform::LoadChamTable(kSys / "Cham.zdt");
   EXPECT_EQ(std::filesystem::file_size(kSys / "Cham.zdt"), ChamTableSize);
   for (const TChamEntry& entry : table.Entries) {
     EXPECT_EQ(entry.Name(), "None");

@@ -7,6 +7,7 @@
 
 #include "game/game.h"
 #include "game/record.h"
+#include "platform/gamefiles.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   state.BlockZ = EntryZ;
   state.Score = static_cast<std::uint16_t>(std::stoi(argv[2]));
   try {
-    SaveGameFile(argv[1], state);
+    platform::SaveGameFile(argv[1], state);
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
     return 1;

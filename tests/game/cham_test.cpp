@@ -1,4 +1,4 @@
-// The best-results table: who enters, where, and the file it lives in.
+// The best-results table: who enters, where, and its bytes.
 #include <algorithm>
 
 #include "game/cham.h"
@@ -7,15 +7,6 @@
 
 namespace zalmo::test {
 namespace {
-
-TChamTable TableOf(std::array<std::uint16_t, 5> scores) {
-  TChamTable table;
-  for (std::size_t n = 0; n < 5; ++n) {
-    table.Entries[n].SetName("P" + std::to_string(n + 1));
-    table.Entries[n].Score = scores[n];
-  }
-  return table;
-}
 
 struct ChamCase {
   const char* name;
@@ -110,34 +101,6 @@ TEST(ChamTable, Is140BytesFiveEntriesOf28) {
   std::array<std::uint8_t, 140> any{};
   for (std::size_t n = 0; n < any.size(); ++n) any[n] = static_cast<std::uint8_t>(n * 37 + 11);
   EXPECT_EQ(WriteChamTable(ReadChamTable(any)), any);
-}
-
-TEST(ChamFile, AddingReadsTheFileAgainAndWritesItOnlyWhenAPlaceFits) {
-  TempDir dir;
-  const auto path = dir / "Cham.zdt";
-  SaveChamTable(path, TableOf({10, 8, 5, 5, 3}));
-  EXPECT_TRUE(ChamAddToFile(path, "New", 6));
-  const TChamTable after = LoadChamTable(path);
-  EXPECT_EQ(after.Entries[2].Name(), "New");
-  EXPECT_EQ(after.Entries[2].Score, 6);
-  EXPECT_EQ(after.Entries[4].Score, 5);
-
-  SaveChamTable(path, TableOf({9, 9, 9, 9, 9}));
-  const std::string bytes = ReadAll(path);
-  EXPECT_FALSE(ChamAddToFile(path, "New", 6));
-  EXPECT_EQ(ReadAll(path), bytes);
-}
-
-// A short file is refused like the other loaders' (files_test.cpp).
-TEST(ChamFile, ReadsTheFirst140BytesAndAMissingFileIsNotMade) {
-  TempDir dir;
-  std::string bytes(150, '\0');
-  bytes[26] = 7;
-  WriteBytes(dir / "long.zdt", bytes);
-  EXPECT_EQ(LoadChamTable(dir / "long.zdt").Entries[0].Score, 7);
-
-  EXPECT_THROW(ChamAddToFile(dir / "missing.zdt", "New", 6), FileError);
-  EXPECT_FALSE(std::filesystem::exists(dir / "missing.zdt"));
 }
 
 }  // namespace

@@ -42,18 +42,5 @@ TEST(OptRecord, IsFourBytesWithTheIntervalLittleEndian) {
   EXPECT_EQ(read.Interval, 300);
 }
 
-// A short file is refused like the other loaders' (files_test.cpp).
-TEST(OptionsFile, SaveThenLoadAndLongOrMissingFiles) {
-  TempDir dir;
-  SaveOptions(dir / "Opt.zdt", {0, 0, 40});
-  EXPECT_EQ(ReadAll(dir / "Opt.zdt"), std::string("\0\0\x28\0", 4));
-  EXPECT_EQ(LoadOptions(dir / "Opt.zdt"), (TOptRecord{0, 0, 40}));
-
-  WriteBytes(dir / "long.zdt", std::string("\1\0\x64\0extra", 9));
-  EXPECT_EQ(LoadOptions(dir / "long.zdt"), (TOptRecord{1, 0, 100}));
-
-  EXPECT_THROW(LoadOptions(dir / "missing.zdt"), FileError);
-}
-
 }  // namespace
 }  // namespace zalmo::test

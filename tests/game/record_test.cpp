@@ -1,15 +1,12 @@
-// The saved-game record and the piece library as bytes on disk.
+// The saved-game record and the piece library as bytes, and their little-endian fields.
+#include <gmock/gmock.h>
+
+#include "game/bytes.h"
 #include "game/record.h"
 #include "support.h"
 
 namespace zalmo::test {
 namespace {
-
-
-TGameState StateFrom(const std::string& bytes) {
-  return ReadRecord(std::span<const std::uint8_t, RecordSize>(
-      reinterpret_cast<const std::uint8_t*>(bytes.data()), RecordSize));
-}
 
 TEST(Record, EveryByteSurvivesARoundTripAlignmentBytesIncluded) {
   for (unsigned seed : {1u, 2u, 77u}) {
@@ -47,54 +44,18 @@ TEST(Record, FieldsLieAtTheirOffsetsLittleEndian) {
   EXPECT_EQ(StateFrom(std::string(b.begin(), b.end())), s);
 }
 
-TEST(SavedGameFile, SaveThenLoadGivesTheSameRecord) {
-  TempDir dir;
-  TGameState s = StateFrom(PatternBytes(RecordSize, 9));
-  SaveGameFile(dir / "a.zlm", s);
-  EXPECT_EQ(std::filesystem::file_size(dir / "a.zlm"), RecordSize);
-  EXPECT_EQ(LoadGameFile(dir / "a.zlm"), s);
-  // Saving again replaces the file whole, and leaves no temporary file beside it.
-  s.Score = 3;
-  SaveGameFile(dir / "a.zlm", s);
-  EXPECT_EQ(LoadGameFile(dir / "a.zlm"), s);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
-}
-
-TEST(SavedGameFile, ALongerFileLoadsFromItsFirstRecord) {
-  TempDir dir;
-  const std::string bytes = PatternBytes(RecordSize + 100, 5);
-  WriteBytes(dir / "long.zlm", bytes);
-  EXPECT_EQ(LoadGameFile(dir / "long.zlm"), StateFrom(bytes));
-}
-
-TEST(SavedGameFile, AShortFileIsAnErrorNamingTheFileAndLeavesTheGameAlone) {
-  TempDir dir;
-  WriteBytes(dir / "short.zlm", PatternBytes(100, 3));
-  Game game = PlayingGame(TBlock{});
-  game.S.Score = 12;
-  const TGameState before = game.S;
-  try {
-    StartLoadedGame(game, LoadGameFile(dir / "short.zlm"));
-    FAIL() << "a short file loaded";
-  } catch (const FileError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find((dir / "short.zlm").string()), std::string::npos) << text;
-    EXPECT_NE(text.find("короче"), std::string::npos) << text;
-    EXPECT_NE(text.find("100 байт вместо 5684"), std::string::npos) << text;
-  }
-  EXPECT_EQ(game.S, before);
-}
-
-TEST(PieceLibrary, LoadsTheFirst320BytesAsFiveShapes) {
-  TempDir dir;
-  const std::string bytes = PatternBytes(400, 4);
-  WriteBytes(dir / "blocks.dat", bytes);
-  const TBlockLibrary library = LoadBlockLibrary(dir / "blocks.dat");
-  for (std::size_t n = 0; n < 320; ++n) {
-    ASSERT_EQ(library[n / 64][n % 64], static_cast<std::uint8_t>(bytes[n])) << n;
-  }
-  const auto back = WriteBlockLibrary(library);
-  EXPECT_EQ(std::string(back.begin(), back.end()), bytes.substr(0, 320));
+TEST(LittleEndian, LowByteFirstForEveryWidthAndSign) {
+  std::uint8_t b[4] = {};
+  PutLittleEndian(b, std::int32_t{-2});
+  EXPECT_THAT(b, ::testing::ElementsAre(0xFE, 0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(GetLittleEndian<std::int32_t>(b), -2);
+  EXPECT_EQ(GetLittleEndian<std::uint32_t>(b), 0xFFFFFFFEu);
+  PutLittleEndian(b, std::int32_t{0x01020304});
+  EXPECT_THAT(b, ::testing::ElementsAre(4, 3, 2, 1));
+  EXPECT_EQ(GetLittleEndian<std::uint16_t>(b), 0x0304);
+  PutLittleEndian(b, std::uint16_t{0xBEEF});
+  EXPECT_THAT(b, ::testing::ElementsAre(0xEF, 0xBE, 2, 1));  // two bytes written, no more
+  EXPECT_EQ(GetLittleEndian<std::int16_t>(b), std::int16_t{-0x4111});
 }
 
 }  // namespace

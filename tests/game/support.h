@@ -2,22 +2,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "game/cham.h"
 #include "game/game.h"
+#include "game/record.h"
 
 namespace zalmo::test {
 
@@ -113,84 +107,20 @@ inline Game PlayingGame(const TBlock& block, std::int32_t x = EntryX, std::int32
   return game;
 }
 
-// A folder of its own under the system's temporary folder, removed afterwards.
-class TempDir {
- public:
-  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
-    static std::atomic<int> counter{0};
-    path_ = base / ("zalmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+// A saved-game record from the first RecordSize bytes.
+inline TGameState StateFrom(const std::string& bytes) {
+  return ReadRecord(std::span<const std::uint8_t, RecordSize>(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), RecordSize));
 }
 
-inline std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What a child process said: its wait status and the text it gave back.
-struct ChildReport {
-  int Status = 0;
-  std::string Text;
-  bool ExitedWith(int code) const { return WIFEXITED(Status) && WEXITSTATUS(Status) == code; }
-};
-
-// The unprivileged user a root test runs as where permissions must count.
-inline const passwd* Nobody() { return ::getpwnam("nobody"); }
-
-// Runs `body` in a child process and gives back the text it returns (exit status 0); the
-// child exits with 3 when it could not become the player. As root with `asPlayer` set the
-// child first becomes nobody, since root writes through any permission.
-inline ChildReport RunInChild(const std::function<std::string()>& body, bool asPlayer = false) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {-1, "pipe"};
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    return {-1, "fork"};
+// A best-results table with the names P1 .. P5 and these scores.
+inline TChamTable TableOf(std::array<std::uint16_t, 5> scores) {
+  TChamTable table;
+  for (std::size_t n = 0; n < 5; ++n) {
+    table.Entries[n].SetName("P" + std::to_string(n + 1));
+    table.Entries[n].Score = scores[n];
   }
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    if (asPlayer && ::geteuid() == 0) {
-      const passwd* nobody = Nobody();
-      if (nobody == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
-          ::setuid(nobody->pw_uid) != 0) {
-        ::_exit(3);
-      }
-    }
-    const std::string text = body();
-    const ssize_t ignored = ::write(pipeFds[1], text.data(), text.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  ChildReport report;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-    report.Text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(pipeFds[0]);
-  ::waitpid(pid, &report.Status, 0);
-  return report;
+  return table;
 }
 
 // Bytes that differ from run to run of `seed`, so a write of old bytes is told from new ones.

@@ -1,5 +1,6 @@
 // Where the files are found: portable below the start-up folder, or installed with each
 // player's own files in their home.
+#include "tests/support/read_all.h"
 #include "platform/datapaths.h"
 
 #include <linux/capability.h>
@@ -22,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using support::ReadAll;
 
 void Write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());

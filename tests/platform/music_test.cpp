@@ -141,6 +141,26 @@ TEST_F(MusicTest, MissingOrBrokenSoundfontIsAnErrorNamingIt) {
   }
 }
 
+// FluidSynth's own complaint reaches the player's message, in parentheses after ours: its log
+// goes to the player that made the call.
+TEST_F(MusicTest, FluidSynthsOwnCauseFollowsInParentheses) {
+  FluidSynthOptions options = Silent();
+  options.Soundfont = Write("broken.sf2", "RIFF nonsense");
+  auto player = MakeFluidSynthPlayer(options);
+  for (int attempt = 0; attempt < 2; ++attempt) {  // every failure is told its own cause
+    try {
+      player->Play(Write("tune.mid", Header(0, 1) + Track(1, 100)));
+      ADD_FAILURE() << "no error";
+    } catch (const MusicError& e) {
+      const std::string text = e.what();
+      const std::string ours = "Не удалось загрузить звуковой шрифт «" + options.Soundfont.string() + "» (";
+      ASSERT_EQ(text.rfind(ours, 0), 0u) << text;
+      EXPECT_GT(text.size(), ours.size() + 1) << text;
+      EXPECT_EQ(text.back(), ')') << text;
+    }
+  }
+}
+
 // A machine without a sound device plays the game without music and without an error, and a
 // second tune replaces the first.
 TEST_F(MusicTest, PlaysWithoutASoundDevice) {

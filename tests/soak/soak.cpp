@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/files.h"
 #include "game/record.h"
+#include "platform/gamefiles.h"
 #include "render/well.h"
 #include "tests/soak/bot.h"
 
@@ -111,7 +111,7 @@ class Soak {
       : random_(seed), bot_(seed + 1), savePath_(std::move(savePath)),
         setka_(zalmo::render::TraceSetka()),
         back_(zalmo::render::PoleBitmapWidth, zalmo::render::PoleBitmapHeight), canvas_(back_) {
-    game_.Blocks = zalmo::LoadBlockLibrary(ZALMO_DELIVERED_BLOCKS);
+    game_.Blocks = zalmo::platform::LoadBlockLibrary(ZALMO_DELIVERED_BLOCKS);
   }
 
   const Counts& counts() const { return counts_; }
@@ -207,9 +207,9 @@ class Soak {
   // Through a real file, as the Save and Load buttons do; the bytes must come back unchanged.
   bool SaveAndLoad() {
     const zalmo::RecordBytes bytes = zalmo::WriteRecord(game_.S);
-    zalmo::SaveGameFile(savePath_, game_.S);
-    const auto onDisk = zalmo::ReadFileStart<zalmo::RecordSize>(savePath_);
-    const zalmo::TGameState loaded = zalmo::LoadGameFile(savePath_);
+    zalmo::platform::SaveGameFile(savePath_, game_.S);
+    const auto onDisk = zalmo::platform::ReadFileStart<zalmo::RecordSize>(savePath_);
+    const zalmo::TGameState loaded = zalmo::platform::LoadGameFile(savePath_);
     ++counts_.saves;
     if (std::memcmp(onDisk.data(), bytes.data(), bytes.size()) != 0 ||
         zalmo::WriteRecord(loaded) != bytes || !(loaded == game_.S)) {

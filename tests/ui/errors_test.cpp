@@ -13,6 +13,7 @@
 
 #include "fixture.h"
 #include "game/record.h"
+#include "platform/files.h"
 
 namespace zalmo::ui::test {
 namespace {
@@ -48,7 +49,7 @@ void ExpectShownOnce(Thrown thrown, const QString& expected) {
 }
 
 TEST(GuardedTest, EveryKindOfErrorEndsTheHandlerAndIsShown) {
-  ExpectShownOnce(FileError("Файл \"a\" не найден"), "Файл \"a\" не найден.");
+  ExpectShownOnce(platform::FileError("Файл \"a\" не найден"), "Файл \"a\" не найден.");
   ExpectShownOnce(platform::MusicError("Нет синтезатора"), "Нет синтезатора.");
   ExpectShownOnce(std::runtime_error("Сбой."), "Сбой.");
   ExpectShownOnce(42, "Неизвестная ошибка.");

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "game/record.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    zalmo::WriteFileReplacing(argv[1], zalmo::WriteBlockLibrary(Library()));
-  } catch (const zalmo::FileError& e) {
+    zalmo::platform::WriteFileReplacing(argv[1], zalmo::WriteBlockLibrary(Library()));
+  } catch (const zalmo::platform::FileError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }

@@ -11,16 +11,15 @@
 #include <random>
 #include <thread>
 
-#include "game/cham.h"
-#include "game/files.h"
-#include "game/options.h"
-#include "game/record.h"
-#include "support.h"
+#include "game/bytes.h"
+#include "platform/gamefiles.h"
+#include "tests/platform/files_support.h"
 
 namespace zalmo::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace zalmo::platform;
 
 // Each generation's bytes are told apart whole: every byte of the record depends on it, and
 // it can be read back from the file.
@@ -115,15 +114,6 @@ std::optional<std::uint32_t> GenerationIn(const Kind& kind, const std::string& b
       if (::write(done, &byte, 1) != 1) ::_exit(3);
     }
   }
-}
-
-// In memory where the system has it: what a kill leaves does not depend on the disk, and a
-// disk busy with other work makes each fsync take milliseconds.
-fs::path FastFolder() {
-  std::error_code ec;
-  return fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-             ? fs::path("/dev/shm")
-             : fs::temp_directory_path();
 }
 
 TEST(KilledWriter, EachFileHoldsTheOldOrTheNewBytesWholeAndNoTemporaryFilePilesUp) {

@@ -1,23 +1,26 @@
 // The game's files on disk: reading a whole prefix and what a player is told when it fails;
 // the replacing write, what it does to links, protected files and read-only folders, and a
-// write that fails midway.
+// write stopped by a full disk or the file-size limit.
 #include <gmock/gmock.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
+#include <cstring>
 #include <optional>
+#include <sstream>
 
-#include "game/cham.h"
-#include "game/files.h"
-#include "game/options.h"
-#include "game/record.h"
-#include "support.h"
+#include "platform/gamefiles.h"
+#include "tests/game/support.h"
+#include "tests/platform/files_support.h"
 
 namespace zalmo::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace zalmo::platform;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
@@ -114,20 +117,6 @@ TEST(ReadFileStart, GivesExactlyTheFirstBytes) {
   EXPECT_EQ(std::string(first.begin(), first.end()), bytes.substr(0, 320));
   const auto all = ReadFileStart<500>(dir / "f");
   EXPECT_EQ(std::string(all.begin(), all.end()), bytes);
-}
-
-TEST(LittleEndian, LowByteFirstForEveryWidthAndSign) {
-  std::uint8_t b[4] = {};
-  PutLittleEndian(b, std::int32_t{-2});
-  EXPECT_THAT(b, ::testing::ElementsAre(0xFE, 0xFF, 0xFF, 0xFF));
-  EXPECT_EQ(GetLittleEndian<std::int32_t>(b), -2);
-  EXPECT_EQ(GetLittleEndian<std::uint32_t>(b), 0xFFFFFFFEu);
-  PutLittleEndian(b, std::int32_t{0x01020304});
-  EXPECT_THAT(b, ::testing::ElementsAre(4, 3, 2, 1));
-  EXPECT_EQ(GetLittleEndian<std::uint16_t>(b), 0x0304);
-  PutLittleEndian(b, std::uint16_t{0xBEEF});
-  EXPECT_THAT(b, ::testing::ElementsAre(0xEF, 0xBE, 2, 1));  // two bytes written, no more
-  EXPECT_EQ(GetLittleEndian<std::int16_t>(b), std::int16_t{-0x4111});
 }
 
 // --- writing ---
@@ -404,61 +393,148 @@ TEST(WriteFileReplacing, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace
   EXPECT_THAT(TemporaryFiles(dir.Path()), ::testing::IsEmpty());
 }
 
-// A write cut short by the file-size limit: each writer's old file stays whole, the player is
-// told, and nothing is left beside it.
-struct MidwayCase {
+// A save stopped midway by the file-size limit or a full disk: the old file stays whole, the
+// player is told which file and why, and nothing is left beside it. The signal of the limit is
+// left as a player's shell leaves it: the write must fail with EFBIG, not end the game.
+enum class Stop { FileSizeLimit, FullDisk };
+
+struct StopCase {
   const char* name;
-  void (*write)(const fs::path&, int generation);
+  void (*save)(const fs::path&, int generation);  // through the player's own route
+  Stop stop;
+  bool inPlace;  // in a read-only folder, where the file can only be overwritten
 };
 
-void PrintTo(const MidwayCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
-class FailingMidway : public ::testing::TestWithParam<MidwayCase> {};
+// Generations differ in their first bytes too, where a write cut short would change them.
+void SaveGeneration(const fs::path& p, int g) {
+  TGameState s;
+  s.BasePole.Cells[0] = {static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(g)};
+  s.Score = static_cast<std::uint16_t>(g);
+  SaveGameFile(p, s);
+}
 
-TEST_P(FailingMidway, LeavesTheOldFileWholeAndIsReported) {
-  const MidwayCase& c = GetParam();
-  TempDir dir;
-  const fs::path path = dir / "file";
-  c.write(path, 1);
-  const std::string old = ReadAll(path);
+void SettingsGeneration(const fs::path& p, int g) {
+  SaveOptions(p, {static_cast<std::uint8_t>(g), 0, static_cast<std::uint16_t>(g)});
+}
 
-  const ChildReport report = RunInChild([&] {
-    std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of a signal
-    const rlimit limit{2, 2};      // every record is longer: the first write stops after 2
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
-    try {
-      c.write(path, 2);
-      return std::string("saved");
-    } catch (const FileError& e) {
-      return std::string(e.what());
+// The first generation is the table, the next ones enter it as a game's result does.
+void BestResultsGeneration(const fs::path& p, int g) {
+  if (g == 1) {
+    SaveChamTable(p, TableOf({5, 4, 3, 2, 1}));
+  } else {
+    ChamAddToFile(p, "New", static_cast<std::uint16_t>(100 + g));
+  }
+}
+
+// A small file system of this process's own at `folder`, in a mount namespace of its own (as
+// root, or as the user of a new user namespace). Empty, or why it cannot be had.
+std::string MountSmallDisk(const fs::path& folder) {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (uid != 0) {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return "no user namespace: " + std::string(std::strerror(errno));
+    auto put = [](const char* file, const std::string& text) {
+      std::ofstream out(file);
+      out << text;
+      return static_cast<bool>(out.flush());
+    };
+    if (!put("/proc/self/setgroups", "deny") ||
+        !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n") ||
+        !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n")) {
+      return "no user mapping";
     }
-  });
-  ASSERT_TRUE(report.ExitedWith(0)) << report.Status;
-  EXPECT_THAT(report.Text, AllOf(HasSubstr("Не удалось записать файл " + Quoted(path)),
-                                 HasSubstr("превышен допустимый размер файла")));
-  EXPECT_EQ(ReadAll(path), old);
-  EXPECT_THAT(TemporaryFiles(dir.Path()), ::testing::IsEmpty());
+  } else if (::unshare(CLONE_NEWNS) != 0) {
+    return "no mount namespace: " + std::string(std::strerror(errno));
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
+    return "no tmpfs mount: " + std::string(std::strerror(errno));
+  }
+  return "";
+}
+
+// Fills the disk that holds `folder` up to its last byte.
+void FillDisk(const fs::path& folder) {
+  const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const std::string block(4096, 'f');
+  std::size_t size = block.size();
+  while (size > 0) {
+    if (::write(fd, block.data(), size) < 0) size /= 2;  // the last blocks, then the last bytes
+  }
+  ::close(fd);
+}
+
+class StoppedSave : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedSave, LeavesTheOldFileWholeNamesTheFileAndTheCauseAndNothingBeside) {
+  const StopCase& c = GetParam();
+  if (c.inPlace && ::geteuid() == 0 && Nobody() == nullptr) GTEST_SKIP() << "no user nobody";
+  TempDir dir;
+  const fs::path folder = dir / "disk";
+  fs::create_directories(folder);
+  const fs::path path = folder / "file";
+  if (c.stop == Stop::FileSizeLimit) {
+    c.save(path, 1);
+    if (c.inPlace) {
+      GiveToPlayer(dir.Path());
+      Protect(folder);
+    }
+  }
+
+  // The child reports four lines: what the save said, the old file (kept or not), what lies
+  // beside it, and why it could not be tried at all.
+  const ChildReport report = RunInChild(
+      [&] {
+        std::string old;
+        if (c.stop == Stop::FullDisk) {
+          if (const std::string why = MountSmallDisk(folder); !why.empty()) return "\n\n\n" + why;
+          c.save(path, 1);
+          old = ReadAll(path);
+          FillDisk(folder);
+        } else {
+          old = ReadAll(path);
+          const rlimit limit{2, 2};  // every record is longer: the first write stops after 2
+          if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("\n\n\nno limit");
+        }
+        std::string said = "saved";
+        try {
+          c.save(path, 2);
+        } catch (const FileError& e) {
+          said = e.what();
+        }
+        std::string beside;
+        for (const fs::path& temp : TemporaryFiles(folder)) beside += temp.filename().string() + " ";
+        return said + "\n" + (ReadAll(path) == old ? "kept" : "changed") + "\n" + beside + "\n";
+      },
+      /*asPlayer=*/c.inPlace);
+  ASSERT_TRUE(report.ExitedWith(0)) << "status " << report.Status;
+  std::vector<std::string> lines;
+  std::stringstream text(report.Text);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  lines.resize(4);
+  if (!lines[3].empty()) GTEST_SKIP() << lines[3];
+
+  const char* cause = c.stop == Stop::FullDisk ? "на диске нет места" : "превышен допустимый размер файла";
+  EXPECT_THAT(lines[0], AllOf(HasSubstr("Не удалось записать файл " + Quoted(path)), HasSubstr(cause)));
+  EXPECT_EQ(lines[1], "kept");
+  EXPECT_EQ(lines[2], "");
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Writers, FailingMidway,
+    Writers, StoppedSave,
     ::testing::Values(
-        MidwayCase{"SavedGame",
-                   [](const fs::path& p, int g) {
-                     TGameState s;
-                     s.Score = static_cast<std::uint16_t>(g);
-                     SaveGameFile(p, s);
-                   }},
-        MidwayCase{"Settings",
-                   [](const fs::path& p, int g) {
-                     SaveOptions(p, {1, 0, static_cast<std::uint16_t>(g)});
-                   }},
-        MidwayCase{"BestResults",
-                   [](const fs::path& p, int g) {
-                     TChamTable table;
-                     table.Entries[0].Score = static_cast<std::uint16_t>(g);
-                     SaveChamTable(p, table);
-                   }}),
+        StopCase{"SavedGameOverTheLimit", SaveGeneration, Stop::FileSizeLimit, false},
+        StopCase{"SettingsOverTheLimit", SettingsGeneration, Stop::FileSizeLimit, false},
+        StopCase{"BestResultsOverTheLimit", BestResultsGeneration, Stop::FileSizeLimit, false},
+        StopCase{"SavedGameOverTheLimitInPlace", SaveGeneration, Stop::FileSizeLimit, true},
+        StopCase{"SettingsOverTheLimitInPlace", SettingsGeneration, Stop::FileSizeLimit, true},
+        StopCase{"BestResultsOverTheLimitInPlace", BestResultsGeneration, Stop::FileSizeLimit, true},
+        StopCase{"SavedGameOnAFullDisk", SaveGeneration, Stop::FullDisk, false},
+        StopCase{"SettingsOnAFullDisk", SettingsGeneration, Stop::FullDisk, false},
+        StopCase{"BestResultsOnAFullDisk", BestResultsGeneration, Stop::FullDisk, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

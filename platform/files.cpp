@@ -1,21 +1,31 @@
-#include "game/files.h"
+#include "platform/files.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
-namespace zalmo {
+namespace zalmo::platform {
 
-std::string QuotedPath(const std::filesystem::path& path) { return "«" + path.string() + "»"; }
+std::string QuotedPath(const std::filesystem::path& path) {
+  std::string quoted("«");  // appended: gcc 12 warns falsely (-Wrestrict) on "«" + s
+  quoted += path.string();
+  quoted += "»";
+  return quoted;
+}
 
 std::string FileErrorCause(int error) {
   switch (error) {
@@ -57,6 +67,7 @@ class Fd {
   Fd& operator=(const Fd&) = delete;
 
   int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
   explicit operator bool() const { return fd_ >= 0; }
   // 0, or the errno of a close that failed (a late write error on some file systems).
   int Close() {
@@ -84,13 +95,29 @@ std::string Bytes(std::size_t n) {
 }
 
 [[noreturn]] void ThrowReadError(const fs::path& path, int error) {
-  if (error == ENOENT) throw FileError("Файл " + QuotedPath(path) + " не найден");
-  throw FileError("Не удалось прочитать файл " + QuotedPath(path) + ": " + FileErrorCause(error));
+  if (error == ENOENT) throw FileError("Файл " + QuotedPath(path) + " не найден", path, error);
+  throw FileError("Не удалось прочитать файл " + QuotedPath(path) + ": " + FileErrorCause(error),
+                  path, error);
 }
 
 [[noreturn]] void ThrowWriteError(const fs::path& path, int error) {
   const std::string cause = error == ENOENT ? "папка не найдена" : FileErrorCause(error);
-  throw FileError("Не удалось записать файл " + QuotedPath(path) + ": " + cause);
+  throw FileError("Не удалось записать файл " + QuotedPath(path) + ": " + cause, path, error);
+}
+
+// A write past the file-size limit stops the process with SIGXFSZ unless the signal is
+// ignored; ignored, the write fails with EFBIG, which the player is told about. A handler
+// that someone installed is left alone.
+void IgnoreFileSizeSignal() {
+  static const bool done = [] {
+    struct sigaction now {};
+    if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+        now.sa_handler == SIG_DFL) {
+      std::signal(SIGXFSZ, SIG_IGN);
+    }
+    return true;
+  }();
+  (void)done;
 }
 
 // 0, or the errno of the failed write.
@@ -105,6 +132,21 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     done += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+// Reads until `into` is full or the file ends; gives how many bytes came.
+std::size_t ReadUpTo(int fd, const fs::path& path, std::span<std::uint8_t> into) {
+  std::size_t got = 0;
+  while (got < into.size()) {
+    const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowReadError(path, errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
 }
 
 int SyncFd(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
@@ -155,15 +197,8 @@ void RemoveLeftovers(const fs::path& target) {
     const std::size_t dash = rest.find('-');
     if (dash == std::string::npos || dash == 0) continue;
     pid_t pid = 0;
-    bool digits = true;
-    for (char c : rest.substr(0, dash)) {
-      if (c < '0' || c > '9' || pid > 100000000) {
-        digits = false;
-        break;
-      }
-      pid = pid * 10 + (c - '0');
-    }
-    if (!digits || pid == ::getpid()) continue;
+    const auto [stop, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (error != std::errc() || stop != rest.data() + dash || pid <= 0 || pid == ::getpid()) continue;
     if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
   }
 }
@@ -177,9 +212,31 @@ int SyncFolder(const fs::path& folder) {
   return error == EINVAL ? 0 : error;
 }
 
+// 0 when `size` bytes fit the file: within the file-size limit, and its blocks on the disk
+// (reserved up front where the file grows). Else the errno the write would have met midway.
+int RoomFor(int fd, std::size_t size) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      size > limit.rlim_cur) {
+    return EFBIG;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  const auto have = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  if (size <= have) return 0;
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(have),
+                  static_cast<off_t>(size - have)) == 0) {
+    return 0;
+  }
+  // A file system that cannot reserve space: the write is as safe as it gets there.
+  return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? 0 : errno;
+}
+
 // The only way to save a writable file that cannot be replaced: its bytes overwritten, then
-// cut to length, so it is never shorter than the new bytes meanwhile.
+// cut to length, so it is never shorter than the new bytes meanwhile. Nothing is overwritten
+// when the limit or the disk would stop the write midway.
 void WriteInPlace(const fs::path& path, Fd& file, std::span<const std::uint8_t> bytes) {
+  if (const int error = RoomFor(file.Get(), bytes.size())) ThrowWriteError(path, error);
   int error = WriteAll(file.Get(), bytes);
   if (error == 0 && ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
   if (error == 0) error = SyncFd(file.Get());
@@ -194,20 +251,26 @@ void ReadFileStart(const fs::path& path, std::span<std::uint8_t> into) {
   if (!fd) ThrowReadError(path, errno);
   struct stat info {};
   if (::fstat(fd.Get(), &info) == 0 && S_ISDIR(info.st_mode)) ThrowReadError(path, EISDIR);
-  std::size_t got = 0;
-  while (got < into.size()) {
-    const ssize_t n = ::read(fd.Get(), into.data() + got, into.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowReadError(path, errno);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  const std::size_t got = ReadUpTo(fd.Get(), path, into);
   if (got < into.size()) {
     throw FileError("Файл " + QuotedPath(path) + " короче, чем нужно: " + Bytes(got) + " вместо " +
-                    std::to_string(into.size()));
+                        std::to_string(into.size()),
+                    path);
   }
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const fs::path& path) {
+  Fd fd = Open(path, O_RDONLY);
+  if (!fd) ThrowReadError(path, errno);
+  constexpr std::size_t kStep = 4096;
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t got = kStep; got == kStep;) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + kStep);
+    got = ReadUpTo(fd.Get(), path, std::span(bytes).subspan(had));
+    bytes.resize(had + got);
+  }
+  return bytes;
 }
 
 bool IsTemporaryFor(const fs::path& target, const fs::path& name) {
@@ -215,6 +278,7 @@ bool IsTemporaryFor(const fs::path& target, const fs::path& name) {
 }
 
 void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  IgnoreFileSizeSignal();
   const fs::path target = FinalTarget(path);
 
   // Opened for writing only to ask what a write in place would be told: a protected file,
@@ -263,4 +327,73 @@ void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
   if (const int error = SyncFolder(FolderOf(target))) ThrowWriteError(path, error);
 }
 
-}  // namespace zalmo
+bool CreateFileOnce(const fs::path& path, std::span<const std::uint8_t> bytes, fs::perms mode) {
+  IgnoreFileSizeSignal();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return false;
+  RemoveLeftovers(path);
+  const fs::path temp = TempPathFor(path);
+  Fd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode));
+  if (!out) ThrowWriteError(path, errno);
+  auto fail = [&](int error) {
+    out.Close();
+    ::unlink(temp.c_str());
+    ThrowWriteError(path, error);
+  };
+  if (const int error = WriteAll(out.Get(), bytes)) fail(error);
+  if (const int error = SyncFd(out.Get())) fail(error);
+  if (const int error = out.Close()) fail(error);
+  // A link, unlike a move, fails rather than replace a file made meanwhile.
+  const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
+  const int error = errno;
+  ::unlink(temp.c_str());
+  if (!linked && error != EEXIST) ThrowWriteError(path, error);
+  return linked;
+}
+
+fs::path UpdateLock::LockFileFor(const fs::path& file) {
+  return FolderOf(file) / ("." + file.filename().string() + ".lock");
+}
+
+UpdateLock::UpdateLock(const fs::path& file, std::chrono::milliseconds wait) {
+  // A file that cannot be read is not updated: its read says why, and no lock file is left.
+  fs::path target;
+  try {
+    target = FinalTarget(file);
+  } catch (const FileError&) {
+    return;
+  }
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return;
+  Fd fd = Open(LockFileFor(target), O_RDONLY | O_CREAT, 0666);
+  if (!fd) {
+    const int error = errno;
+    if (error != EACCES && error != EPERM && error != EROFS) ThrowWriteError(file, error);
+    // No file can be made in the folder, so the update can only write the file in place: its
+    // own inode stays, and locking it is as good.
+    fd = Open(target, O_RDONLY);
+    if (!fd) ThrowWriteError(file, error);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    // Without locks on this file system the update goes on unlocked, as it did before.
+    if (errno != EWOULDBLOCK) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      throw FileError("Не удалось записать файл " + QuotedPath(file) +
+                          ": его сейчас обновляет другая копия игры",
+                      file, EWOULDBLOCK);
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  fd_ = fd.Release();
+}
+
+UpdateLock::~UpdateLock() {
+  if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+}
+
+}  // namespace zalmo::platform
