@@ -73,28 +73,38 @@ void SideWindow::ActivateMain() {
   }
 }
 
-void SideWindow::CentreOnScreen() {
+namespace {
+
+// On Wayland a program cannot place its windows: the compositor places a transient child
+// over its parent.
+bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"wayland"); }
+
+}  // namespace
+
+QRect SideWindow::Area() const {
   QScreen* screen = nullptr;
-  if (QWidget* main = host_.MainWidget()) {
-    screen = main->screen();
-  }
-  if (screen == nullptr) {
-    screen = QGuiApplication::primaryScreen();
-  }
-  if (screen == nullptr) {
-    return;
-  }
+  if (QWidget* main = host_.MainWidget()) screen = main->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->geometry() : QRect();
+}
+
+void SideWindow::CentreOnScreen() {
+  const QRect area = Area();
+  // Never a place worked out from a size that is not there yet.
+  if (PlacedByCompositor() || area.isEmpty() || size().isEmpty()) return;
   // The frame, title bar included, is centred: the window manager's frame as last seen (none
   // before the first showing, and always none without a window manager).
-  if (isVisible()) framing_ = FrameMargins();
+  if (isVisible()) {
+    if (const std::optional<QMargins> frame = KnownFrame()) framing_ = *frame;
+  }
   const QSize frame = size().grownBy(framing_);
-  const QRect area = screen->geometry();
   move(area.x() + (area.width() - frame.width()) / 2,
        area.y() + (area.height() - frame.height()) / 2);
 }
 
 void SideWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (PlacedByCompositor()) return;
   // A window manager frames the window only after it is shown; once the frame is known the
   // window is centred again by it. Without one no frame ever comes: the watch stops.
   frameChecks_ = FrameChecks;
@@ -106,20 +116,32 @@ void SideWindow::WatchFrame() {
     frameWatch_.stop();
     return;
   }
-  if (FrameMargins().isNull()) return;  // not framed yet
+  const std::optional<QMargins> frame = KnownFrame();
+  if (!frame) return;  // not framed yet, or the frame not yet laid around the window
   // A move asked for while the window manager was still framing the window may be lost: ask
   // again until the frame is where it belongs.
-  if (FrameMargins() != framing_ || !FrameCentred()) {
+  if (*frame != framing_ || !FrameCentred(*frame)) {
     CentreOnScreen();
   } else {
     frameWatch_.stop();
   }
 }
 
-bool SideWindow::FrameCentred() const {
-  const QScreen* screen = host_.MainWidget() != nullptr ? host_.MainWidget()->screen() : nullptr;
-  if (screen == nullptr) return true;
-  const QPoint offset = frameGeometry().center() - screen->geometry().center();
+std::optional<QMargins> SideWindow::KnownFrame() const {
+  const QMargins frame = FrameMargins();
+  if (frame.isNull()) return std::nullopt;
+  // A frame window the manager has made but not yet sized gives margins below zero (KWin at
+  // its start): centring by it would put the window's corner in the middle of the screen.
+  if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+    return std::nullopt;
+  return frame;
+}
+
+bool SideWindow::FrameCentred(const QMargins& frame) const {
+  const QRect area = Area();
+  if (area.isEmpty()) return true;
+  // pos() is the frame's corner, as Qt knows it.
+  const QPoint offset = QRect(pos(), size().grownBy(frame)).center() - area.center();
   return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
 }
 

@@ -225,15 +225,24 @@ XServer::XServer(const std::string& size, const std::vector<std::string>& extraA
   XSetErrorHandler(IgnoreXErrors);
 }
 
+XServer::XServer(const Existing& existing) : name_(existing.display) {
+  display_ = XOpenDisplay(name_.c_str());
+  if (display_) XSetErrorHandler(IgnoreXErrors);
+}
+
 XServer::~XServer() {
   if (display_) XCloseDisplay(Dpy(display_));
   xvfb_.Stop();
 }
 
 Shot XServer::Grab(int x, int y, int width, int height) {
+  return GrabWindow(DefaultRootWindow(Dpy(display_)), x, y, width, height);
+}
+
+Shot XServer::GrabWindow(unsigned long window, int x, int y, int width, int height) {
   Shot shot{width, height, {}};
   Display* display = Dpy(display_);
-  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+  XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return Shot{};
   shot.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
