@@ -98,8 +98,11 @@ void SideWindow::CentreOnScreen() {
     if (const std::optional<QMargins> frame = KnownFrame()) framing_ = *frame;
   }
   const QSize frame = size().grownBy(framing_);
-  move(area.x() + (area.width() - frame.width()) / 2,
-       area.y() + (area.height() - frame.height()) / 2);
+  const QPoint corner(area.x() + (area.width() - frame.width()) / 2,
+                      area.y() + (area.height() - frame.height()) / 2);
+  // The window's own place, not the frame's: Qt works a frame's place out from the frame it
+  // last heard of with a move, which can be none while the window manager has framed it.
+  setGeometry(QRect(corner + QPoint(framing_.left(), framing_.top()), size()));
 }
 
 void SideWindow::showEvent(QShowEvent* event) {
@@ -140,16 +143,16 @@ std::optional<QMargins> SideWindow::KnownFrame() const {
 bool SideWindow::FrameCentred(const QMargins& frame) const {
   const QRect area = Area();
   if (area.isEmpty()) return true;
-  // pos() is the frame's corner, as Qt knows it.
-  const QPoint offset = QRect(pos(), size().grownBy(frame)).center() - area.center();
+  const QRect whole = geometry().marginsAdded(frame);
+  const QPoint offset = whole.center() - area.center();
   return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
 }
 
 QMargins SideWindow::FrameMargins() const {
-  const QRect frame = frameGeometry();
-  const QRect client = geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(),
-          frame.right() - client.right(), frame.bottom() - client.bottom()};
+  // The window's own record, read again whenever the window manager changes the frame; the
+  // widget's copy is renewed only by a move, and mutter frames a window without one.
+  const QWindow* window = windowHandle();
+  return window != nullptr ? window->frameMargins() : QMargins();
 }
 
 Bevel::Bevel(QWidget* parent, Edge edge) : QWidget(parent), edge_(edge) {}

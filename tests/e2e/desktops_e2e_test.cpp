@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,7 +98,11 @@ class Mutter {
 
   // A remote-desktop session on mutter's session bus: input the compositor takes as a
   // player's. It lasts as long as this connection.
+  // The compositor's seat gets a pointer and a keyboard only when they are first used, and
+  // a program learns of them only then: both are used once at the start, the key (Shift)
+  // lost, so that every program has them from its own start.
   bool StartInput() {
+    if (!session_.isEmpty()) return true;
     bus_ = QDBusConnection::connectToBus(QString::fromStdString(Env("DBUS_SESSION_BUS_ADDRESS")),
                                          BusName());
     if (!bus_->isConnected()) return false;
@@ -105,27 +110,18 @@ class Mutter {
         Service(), "/org/gnome/Mutter/RemoteDesktop", Service(), "CreateSession"));
     if (!created.isValid()) return false;
     session_ = created.value().path();
-    return Call("Start", {});
+    return Call("Start", {}) && MoveTo(ScreenWidth / 2, ScreenHeight / 2) &&
+           Key(KEY_LEFTSHIFT, true) && Key(KEY_LEFTSHIFT, false);
   }
 
-  // The pointer to (x, y) on the screen, then a left click there. Relative motion only needs
-  // no screen-cast stream: first into the top-left corner, where the screen's edge stops it.
-  bool Click(int x, int y) {
+  // The pointer to (x, y) on the screen. Relative motion needs no screen-cast stream: first
+  // into the top-left corner, where the screen's edge stops it.
+  bool MoveTo(int x, int y) {
     return Call("NotifyPointerMotionRelative", {-10.0 * ScreenWidth, -10.0 * ScreenHeight}) &&
-           Call("NotifyPointerMotionRelative", {double(x), double(y)}) &&
-           Call("NotifyPointerButton", {BTN_LEFT, true}) &&
-           Call("NotifyPointerButton", {BTN_LEFT, false});
+           Call("NotifyPointerMotionRelative", {double(x), double(y)});
   }
-
-  // Presses and releases each key in turn (Linux input codes).
-  bool Keys(const std::vector<int>& codes) {
-    for (const int code : codes) {
-      if (!Call("NotifyKeyboardKeycode", {unsigned(code), true}) ||
-          !Call("NotifyKeyboardKeycode", {unsigned(code), false}))
-        return false;
-    }
-    return true;
-  }
+  bool Button(bool down) { return Call("NotifyPointerButton", {BTN_LEFT, down}); }
+  bool Key(int code, bool down) { return Call("NotifyKeyboardKeycode", {unsigned(code), down}); }
 
  private:
   static QString Service() { return QStringLiteral("org.gnome.Mutter.RemoteDesktop"); }
@@ -188,6 +184,49 @@ class MutterSuite : public ::testing::Test {
     program_.Start({ZALMO_PROGRAM}, options);
   }
   std::string ProgramLog() const { return ReadText(folder_.Path() / "program.log"); }
+
+  // What the program's side shows of the compositor's input: the pointer's place on the
+  // screen, and a test that holds once a key's press (or release) sent from now on has come.
+  virtual std::pair<int, int> Pointer() = 0;
+  virtual std::function<bool()> KeyArrives(int code, bool down) = 0;
+
+  // A left click at (x, y) on the screen. The compositor gives the pointer to the window under
+  // it a moment after the motion: the button waits until the program has seen the pointer
+  // there. mutter has been seen to hold a motion back: one not seen is sent again.
+  ::testing::AssertionResult Click(int x, int y) {
+    bool there = false;
+    for (int attempt = 0; attempt < 3 && !there; ++attempt) {
+      if (!mutter_->MoveTo(x, y)) return ::testing::AssertionFailure() << "no motion";
+      there = Wait([&] { return Pointer() == std::make_pair(x, y); }, 3s);
+    }
+    if (!there)
+      return ::testing::AssertionFailure() << "the pointer did not come to " << x << "," << y
+                                           << ": it is at " << Pointer().first << ","
+                                           << Pointer().second;
+    if (!mutter_->Button(true) || !mutter_->Button(false))
+      return ::testing::AssertionFailure() << "no click";
+    return ::testing::AssertionSuccess();
+  }
+
+  // Each key pressed and released, each step once the program has it. A key sent while the
+  // compositor is still setting up its new keyboard can be lost: it is sent again.
+  ::testing::AssertionResult Keys(const std::vector<int>& codes) {
+    for (const int code : codes) {
+      for (const bool down : {true, false}) {
+        bool arrived = false;
+        for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
+          if (attempt > 0 && down) mutter_->Key(code, false);
+          const std::function<bool()> came = KeyArrives(code, down);
+          if (!mutter_->Key(code, down)) return ::testing::AssertionFailure() << "no key";
+          arrived = Wait(came, 3s);
+        }
+        if (!arrived)
+          return ::testing::AssertionFailure()
+                 << "key " << code << (down ? " press" : " release") << " never came";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
 
   static bool Wait(const std::function<bool()>& done, Clock::duration limit = 20s) {
     return xscreen::WaitFor(done, limit, 50ms);
@@ -293,6 +332,12 @@ class XWaylandTest : public MutterSuite {
     return server_->GrabWindow(main->id, LayoutLeft + 272, LayoutTop + 8, 521, 585);
   }
 
+  std::pair<int, int> Pointer() override { return server_->Pointer(); }
+  std::function<bool()> KeyArrives(int code, bool down) override {
+    // X numbers a key by its Linux code plus 8.
+    return [this, code, down] { return server_->KeyDown(unsigned(code) + 8) == down; };
+  }
+
   std::unique_ptr<XServer> server_;
 };
 
@@ -323,14 +368,14 @@ TEST_F(XWaylandTest, FullScreenLayoutCentredKeysActAndTheDoorExits) {
     EXPECT_EQ(whole.At(x, LayoutTop + 600), black) << "column " << x;
   }
 
-  // The piece never falls by itself: whatever changes in the well, a key did.
+  // The piece never falls by itself: whatever changes in the well, the drop key did.
   const Shot before = Well();
   ASSERT_FALSE(before.pixels.empty());
-  ASSERT_TRUE(mutter_->Keys({KEY_LEFT}));
+  ASSERT_TRUE(Keys({KEY_SPACE}));
   EXPECT_TRUE(Wait([&] { return Compare(Well(), before).count > 0; }))
-      << "the piece did not move";
+      << "the piece was not dropped";
 
-  ASSERT_TRUE(mutter_->Click(LayoutLeft + ExitX, LayoutTop + ExitY));
+  ASSERT_TRUE(Click(LayoutLeft + ExitX, LayoutTop + ExitY));
   ASSERT_TRUE(program_.WaitForExit(20s)) << "the door did not end the program";
   ASSERT_TRUE(program_.ExitStatus());
   EXPECT_TRUE(WIFEXITED(*program_.ExitStatus()));
@@ -344,7 +389,7 @@ class XWaylandSideWindowTest : public XWaylandTest,
 // keyboard after a click on the main window, and closes with its button.
 TEST_P(XWaylandSideWindowTest, CentredStaysAboveAndClosesWithItsButton) {
   const WindowCase& c = GetParam();
-  ASSERT_TRUE(mutter_->Click(LayoutLeft + c.openX, LayoutTop + c.openY));
+  ASSERT_TRUE(Click(LayoutLeft + c.openX, LayoutTop + c.openY));
   std::optional<Stacked> opened;
   EXPECT_TRUE(Wait([&] {
     opened = OnTopWithFocus(c);
@@ -358,7 +403,7 @@ TEST_P(XWaylandSideWindowTest, CentredStaysAboveAndClosesWithItsButton) {
                                 opened->height - (opened->clientY - opened->y)),
             std::filesystem::path(shots) / (std::string("mutter_xwayland_") + c.name + ".ppm"));
 
-  ASSERT_TRUE(mutter_->Click(MainX, MainY));
+  ASSERT_TRUE(Click(MainX, MainY));
   std::optional<Stacked> after;
   EXPECT_TRUE(Wait([&] { return (after = OnTopWithFocus(c)).has_value(); }))
       << c.name << " was buried or lost the focus; " << Described();
@@ -366,7 +411,7 @@ TEST_P(XWaylandSideWindowTest, CentredStaysAboveAndClosesWithItsButton) {
   EXPECT_EQ(after->x, opened->x);
   EXPECT_EQ(after->y, opened->y);
 
-  ASSERT_TRUE(mutter_->Click(after->clientX + c.closeX, after->clientY + c.closeY));
+  ASSERT_TRUE(Click(after->clientX + c.closeX, after->clientY + c.closeY));
   EXPECT_TRUE(Wait([&] {
     for (const Stacked& w : server_->Stacking())
       if (w.title == c.title) return false;
@@ -386,12 +431,15 @@ INSTANTIATE_TEST_SUITE_P(Mutter, XWaylandSideWindowTest, ::testing::ValuesIn(Win
 class WaylandRecord {
  public:
   explicit WaylandRecord(std::string text) {
-    static const std::regex xdgSurface(R"(get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\))");
-    static const std::regex toplevel(R"(xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\))");
-    static const std::regex title(R"(-> xdg_toplevel@(\d+)\.set_title\("(.*)"\))");
-    static const std::regex configure(R"(xdg_toplevel@(\d+)\.configure\((\d+), (\d+),)");
-    static const std::regex enter(R"(wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),)");
-    static const std::regex leave(R"(wl_keyboard@\d+\.leave\(\d+, wl_surface@(\d+)\))");
+    static const std::regex xdgSurface(R"re(get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\))re");
+    static const std::regex toplevel(R"re(xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\))re");
+    static const std::regex title(R"re(-> xdg_toplevel@(\d+)\.set_title\("(.*)"\))re");
+    static const std::regex configure(R"re(xdg_toplevel@(\d+)\.configure\((\d+), (\d+),)re");
+    static const std::regex enter(R"re(wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),)re");
+    static const std::regex leave(R"re(wl_keyboard@\d+\.leave\(\d+, wl_surface@(\d+)\))re");
+    static const std::regex pointer(
+        R"re(wl_pointer@\d+\.(?:motion\(\d+|enter\(\d+, wl_surface@\d+), ([-\d.]+), ([-\d.]+)\))re");
+    static const std::regex key(R"re(wl_keyboard@\d+\.key\(\d+, \d+, (\d+), (\d+)\))re");
     std::map<std::string, std::string> surfaceOfXdg, surfaceOfToplevel, titleOfSurface;
     std::istringstream lines(text);
     std::smatch m;
@@ -411,6 +459,10 @@ class WaylandRecord {
         focus_ = titleOfSurface[m[1]];
       } else if (std::regex_search(line, m, leave)) {
         focus_.clear();
+      } else if (std::regex_search(line, m, pointer)) {
+        pointer_ = {int(std::stod(m[1])), int(std::stod(m[2]))};
+      } else if (std::regex_search(line, m, key)) {
+        ++keys_[{std::stoi(m[1]), m[2] == "1"}];
       }
     }
   }
@@ -419,14 +471,31 @@ class WaylandRecord {
   const std::vector<std::string>& Titles() const { return titles_; }
   // The size the compositor last gave the main window.
   std::pair<int, int> MainSize() const { return mainSize_; }
+  // Where the pointer last was on the window under it (the main window covers the screen).
+  std::pair<int, int> Pointer() const { return pointer_; }
+  // How many presses (or releases) of the key the program had.
+  int Keys(int code, bool down) const {
+    const auto found = keys_.find({code, down});
+    return found != keys_.end() ? found->second : 0;
+  }
 
  private:
   std::string focus_;
   std::vector<std::string> titles_;
   std::pair<int, int> mainSize_{0, 0};
+  std::pair<int, int> pointer_{-1, -1};
+  std::map<std::pair<int, bool>, int> keys_;
 };
 
-using WaylandTest = MutterSuite;
+class WaylandTest : public MutterSuite {
+ protected:
+  WaylandRecord Record() const { return WaylandRecord(ProgramLog()); }
+  std::pair<int, int> Pointer() override { return Record().Pointer(); }
+  std::function<bool()> KeyArrives(int code, bool down) override {
+    const int before = Record().Keys(code, down);
+    return [this, code, down, before] { return Record().Keys(code, down) > before; };
+  }
+};
 
 // With no X display the game runs on Qt's Wayland platform: its full-screen window takes
 // the keyboard, a click loads a game through the file dialog, the game ends, and the name
@@ -441,7 +510,7 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
   ASSERT_TRUE(xscreen::RunTool(
       {ZALMO_ENDGAME, (folder_.Path() / "Data" / "Save" / "end.zlm").string(), "7"}));
   StartProgram(false);
-  const auto record = [&] { return WaylandRecord(ProgramLog()); };
+  const auto record = [&] { return Record(); };
   const auto focusOn = [&](const std::string& title) {
     return Wait([&] { return record().Focus() == title || !program_.Running(); }) &&
            program_.Running();
@@ -453,16 +522,16 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
 
   // Load: its dialog opens in Data/Save and adds the suffix to the name typed.
   const std::size_t windows = record().Titles().size();
-  ASSERT_TRUE(mutter_->Click(LayoutLeft + 8 + 91 + 37, LayoutTop + 8 + 344 + 37));
+  ASSERT_TRUE(Click(LayoutLeft + 8 + 91 + 37, LayoutTop + 8 + 344 + 37));
   ASSERT_TRUE(Wait([&] {
     const WaylandRecord now = record();
     return now.Titles().size() > windows && !now.Focus().empty() && now.Focus() != "Zalmo";
   })) << "the load dialog did not take the keyboard; focus on \"" << record().Focus() << "\"";
-  ASSERT_TRUE(mutter_->Keys({KEY_E, KEY_N, KEY_D, KEY_ENTER}));
+  ASSERT_TRUE(Keys({KEY_E, KEY_N, KEY_D, KEY_ENTER}));
   // The loaded game ends at its first fall step.
   ASSERT_TRUE(focusOn("Введите ваше имя:")) << "the name window did not take the keyboard";
   // The offered name is selected: typing replaces it.
-  ASSERT_TRUE(mutter_->Keys({KEY_P, KEY_L, KEY_A, KEY_Y, KEY_E, KEY_R, KEY_SPACE, KEY_7,
+  ASSERT_TRUE(Keys({KEY_P, KEY_L, KEY_A, KEY_Y, KEY_E, KEY_R, KEY_SPACE, KEY_7,
                              KEY_ENTER}));
   const std::string expected = std::string("\x08player 7", 9);
   const auto place1 = [&] {

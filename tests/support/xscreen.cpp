@@ -380,6 +380,22 @@ std::vector<std::string> XServer::Atoms(unsigned long window, const std::string&
   return names;
 }
 
+std::pair<int, int> XServer::Pointer() {
+  Display* display = Dpy(display_);
+  ::Window root = None, child = None;
+  int x = -1, y = -1, childX = 0, childY = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &childX, &childY,
+                &mask);
+  return {x, y};
+}
+
+bool XServer::KeyDown(unsigned keycode) {
+  char keys[32] = {};
+  XQueryKeymap(Dpy(display_), keys);
+  return keycode < 256 && (keys[keycode / 8] & (1 << (keycode % 8))) != 0;
+}
+
 void XServer::Focus(unsigned long window) {
   Display* display = Dpy(display_);
   XSetInputFocus(display, window, RevertToParent, CurrentTime);

@@ -128,6 +128,10 @@ class XServer {
   // The atom names in a window's list of atoms (such as _NET_WM_ALLOWED_ACTIONS); window 0
   // is the root window.
   std::vector<std::string> Atoms(unsigned long window, const std::string& property);
+  // Where the pointer is on the screen.
+  std::pair<int, int> Pointer();
+  // Whether the key of this X key code is down.
+  bool KeyDown(unsigned keycode);
   // Moves the keyboard focus to the window, as xdotool's windowfocus does.
   void Focus(unsigned long window);
 

@@ -32,7 +32,7 @@ class FramedWindow final : public SideWindow {
   }
   void moveEvent(QMoveEvent* event) override {
     SideWindow::moveEvent(event);
-    moves_.push_back({pos(), reads_});
+    moves_.push_back({geometry().topLeft(), reads_});
   }
 
  private:
@@ -69,17 +69,17 @@ const EarlyFrame EarlyFrames[] = {
 class PlacementTest : public SideWindowTest, public ::testing::WithParamInterface<EarlyFrame> {
  protected:
   QRect Screen() { return Main().screen()->geometry(); }
-  // Where the frame's corner goes when a frame of `frame` is centred on the screen.
+  // Where the window goes when a frame of `frame` around it is centred on the screen.
   QPoint Centred(const QMargins& frame) {
     const QSize whole = Window.grownBy(frame);
-    return Screen().topLeft() + QPoint((Screen().width() - whole.width()) / 2,
-                                       (Screen().height() - whole.height()) / 2);
+    return Screen().topLeft() + QPoint((Screen().width() - whole.width()) / 2 + frame.left(),
+                                       (Screen().height() - whole.height()) / 2 + frame.top());
   }
   // Waits until the window has looked at its frame `count` more times, or has moved.
   static void ReadsMoreOrMoves(const FramedWindow& side, int count) {
     const int until = side.Reads() + count;
-    const QPoint at = side.pos();
-    (void)QTest::qWaitFor([&] { return side.Reads() >= until || side.pos() != at; }, 5000);
+    const QPoint at = side.geometry().topLeft();
+    (void)QTest::qWaitFor([&] { return side.Reads() >= until || side.geometry().topLeft() != at; }, 5000);
   }
 };
 
@@ -89,24 +89,26 @@ TEST_P(PlacementTest, MovesOnlyOnceTheFrameIsRealAndThenOnlyOnce) {
   ASSERT_TRUE(side.Open());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&side));
   const QPoint bySize = Centred({});
-  EXPECT_EQ(side.pos(), bySize) << "not centred by its own size before any frame";
+  EXPECT_EQ(side.geometry().topLeft(), bySize) << "not centred by its own size before any frame";
 
   side.Report(GetParam().frame);
   ReadsMoreOrMoves(side, 5);
-  ASSERT_EQ(side.pos(), bySize) << "moved by a frame that is not there yet";
+  ASSERT_EQ(side.geometry().topLeft(), bySize) << "moved by a frame that is not there yet";
 
-  // The real frame, late: the window is centred by it with one move.
+  // The real frame, late: the window is centred by it with one move (the window's own
+  // place moves: it is the frame's corner plus the frame's left and top).
   const std::size_t before = side.Moves().size();
   side.Report(RealFrame);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return side.pos() == Centred(RealFrame); }, 5000))
-      << "at " << side.pos().x() << "," << side.pos().y();
+  const QPoint byFrame = Centred(RealFrame);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return side.geometry().topLeft() == byFrame; }, 5000));
+  EXPECT_EQ(side.geometry().topLeft(), byFrame);
   ASSERT_GT(side.Moves().size(), before);
   // One more look after that move: the window is where it belongs, no move follows.
   const int readsAtMove = side.Moves().back().reads;
   ASSERT_TRUE(QTest::qWaitFor([&] { return side.Reads() > readsAtMove; }, 5000));
   EXPECT_EQ(side.Moves().size(), before + 1);
   for (std::size_t i = before; i < side.Moves().size(); ++i)
-    EXPECT_EQ(side.Moves()[i].to, Centred(RealFrame));
+    EXPECT_EQ(side.Moves()[i].to, byFrame);
   side.done(0);
 }
 
