@@ -348,11 +348,16 @@ TEST_F(XWaylandTest, FullScreenLayoutCentredKeysActAndTheDoorExits) {
   ASSERT_TRUE(main);
   EXPECT_EQ(main->x, 0);
   EXPECT_EQ(main->y, 0);
-  const Shot whole = server_->GrabWindow(main->id, 0, 0, ScreenWidth, ScreenHeight);
+  const std::uint32_t black = 0xFF000000u;
+  // The window can be on screen before its first picture is: wait for the layout's panel.
+  Shot whole;
+  EXPECT_TRUE(Wait([&] {
+    whole = server_->GrabWindow(main->id, 0, 0, ScreenWidth, ScreenHeight);
+    return whole.width == ScreenWidth && whole.At(LayoutLeft + 400, LayoutTop) != black;
+  })) << "the layout did not show";
   ASSERT_EQ(whole.width, ScreenWidth) << "cannot read the main window's picture";
   if (const char* shots = std::getenv("E2E_SHOTS"))
     SavePpm(whole, std::filesystem::path(shots) / "mutter_xwayland_main.ppm");
-  const std::uint32_t black = 0xFF000000u;
   // Black up to the layout's edge on every side, not black on it.
   for (int y : {LayoutTop + 10, ScreenHeight / 2, LayoutTop + 590}) {
     EXPECT_EQ(whole.At(0, y), black);
@@ -398,10 +403,20 @@ TEST_P(XWaylandSideWindowTest, CentredStaysAboveAndClosesWithItsButton) {
   })) << c.name << " is not on top, centred, with the focus; " << Described();
   ASSERT_TRUE(opened);
   EXPECT_GT(opened->clientY, opened->y) << "mutter gave it no title bar";
-  if (const char* shots = std::getenv("E2E_SHOTS"))
-    SavePpm(server_->GrabWindow(opened->id, 0, 0, opened->width - (opened->clientX - opened->x),
-                                opened->height - (opened->clientY - opened->y)),
-            std::filesystem::path(shots) / (std::string("mutter_xwayland_") + c.name + ".ppm"));
+  if (const char* shots = std::getenv("E2E_SHOTS")) {
+    // The window without its frame (a border as wide as the left one on three sides), once
+    // it has painted more than its background.
+    const int border = opened->clientX - opened->x;
+    Shot shot;
+    (void)Wait([&] {
+      shot = server_->GrabWindow(opened->id, 0, 0, opened->width - 2 * border,
+                                 opened->height - (opened->clientY - opened->y) - border);
+      return !shot.pixels.empty() &&
+             std::count(shot.pixels.begin(), shot.pixels.end(), shot.pixels[0]) <
+                 std::ssize(shot.pixels) * 99 / 100;
+    });
+    SavePpm(shot, std::filesystem::path(shots) / (std::string("mutter_xwayland_") + c.name + ".ppm"));
+  }
 
   ASSERT_TRUE(Click(MainX, MainY));
   std::optional<Stacked> after;
