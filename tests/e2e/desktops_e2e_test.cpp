@@ -196,6 +196,7 @@ class MutterSuite : public ::testing::Test {
   ::testing::AssertionResult Click(int x, int y) {
     bool there = false;
     for (int attempt = 0; attempt < 3 && !there; ++attempt) {
+      if (attempt > 0) std::printf("the pointer did not come to %d,%d: motion sent again\n", x, y);
       if (!mutter_->MoveTo(x, y)) return ::testing::AssertionFailure() << "no motion";
       there = Wait([&] { return Pointer() == std::make_pair(x, y); }, 3s);
     }
@@ -215,6 +216,7 @@ class MutterSuite : public ::testing::Test {
       for (const bool down : {true, false}) {
         bool arrived = false;
         for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
+          if (attempt > 0) std::printf("key %d did not come: sent again\n", code);
           if (attempt > 0 && down) mutter_->Key(code, false);
           const std::function<bool()> came = KeyArrives(code, down);
           if (!mutter_->Key(code, down)) return ::testing::AssertionFailure() << "no key";
