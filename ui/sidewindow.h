@@ -4,11 +4,11 @@
 
 #include <QDialog>
 #include <QMargins>
-
-#include <optional>
 #include <QTimer>
 #include <QWidget>
 #include <QString>
+
+#include <optional>
 
 #include "platform/datapaths.h"
 
