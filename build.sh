@@ -11,14 +11,17 @@ mode=${1:-play}
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libxcb1-dev libfontconfig-dev
+  qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n libxcb1-dev libfontconfig-dev
   libfluidsynth-dev
   fonts-liberation fonts-dejavu-core fonts-sjfonts
 )
 # The whole TimGM6mb: the delivered soundfont is checked against it, and the player's tests
 # play notes beyond the tunes' with FluidSynth's default soundfont.
+# GNOME's compositor, headless, for the tests on a real desktop's window manager: through
+# XWayland and on Wayland alone.
 test_packages=(xvfb xdotool x11-utils xauth libx11-dev openbox clang libclang-rt-14-dev
-               desktop-file-utils appstream pulseaudio pulseaudio-utils timgm6mb-soundfont)
+               desktop-file-utils appstream pulseaudio pulseaudio-utils timgm6mb-soundfont
+               mutter xwayland dbus-daemon)
 package_packages=(build-essential debhelper dpkg-dev lintian)
 
 install_missing() {

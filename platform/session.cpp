@@ -6,18 +6,20 @@ namespace zalmo::platform {
 
 namespace {
 
-bool WantsXWayland(const char* waylandDisplay, const char* qtPlatform) {
-  // Qt takes an empty QT_QPA_PLATFORM as unset, and so do we.
-  const bool wayland = waylandDisplay != nullptr && *waylandDisplay != '\0';
-  const bool chosen = qtPlatform != nullptr && *qtPlatform != '\0';
-  return wayland && !chosen;
+// Qt takes an empty variable as unset, and so do we.
+bool Set(const char* value) { return value != nullptr && *value != '\0'; }
+
+const char* PlatformFor(const char* waylandDisplay, const char* display, const char* qtPlatform) {
+  if (Set(qtPlatform) || !Set(waylandDisplay)) return nullptr;
+  return Set(display) ? "xcb" : "wayland";
 }
 
 }  // namespace
 
-void PreferXWayland() {
-  if (WantsXWayland(std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM")))
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+void ChooseQtPlatform() {
+  if (const char* platform = PlatformFor(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
+                                         std::getenv("QT_QPA_PLATFORM")))
+    ::setenv("QT_QPA_PLATFORM", platform, 1);
 }
 
 }  // namespace zalmo::platform

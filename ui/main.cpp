@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
   // the fonts, the music and Qt's own would each get a heap of their own, whose free pages no
   // other thread can reuse.
   mallopt(M_ARENA_MAX, 1);
-  zalmo::platform::PreferXWayland();
+  zalmo::platform::ChooseQtPlatform();
   zalmo::platform::FontConfigurationLoader fonts;  // beside the display's opening
   QApplication app(argc, argv);
   SetUpApplication(app);

@@ -72,28 +72,41 @@ void SideWindow::ActivateMain() {
   }
 }
 
-void SideWindow::CentreOnScreen() {
+namespace {
+
+// On Wayland a program cannot place its windows: the compositor places a transient child
+// over its parent.
+bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"wayland"); }
+
+}  // namespace
+
+QRect SideWindow::Area() const {
   QScreen* screen = nullptr;
-  if (QWidget* main = host_.MainWidget()) {
-    screen = main->screen();
-  }
-  if (screen == nullptr) {
-    screen = QGuiApplication::primaryScreen();
-  }
-  if (screen == nullptr) {
-    return;
-  }
+  if (QWidget* main = host_.MainWidget()) screen = main->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->geometry() : QRect();
+}
+
+void SideWindow::CentreOnScreen() {
+  const QRect area = Area();
+  // Never a place worked out from a size that is not there yet.
+  if (PlacedByCompositor() || area.isEmpty() || size().isEmpty()) return;
   // The frame, title bar included, is centred: the window manager's frame as last seen (none
   // before the first showing, and always none without a window manager).
-  if (isVisible()) framing_ = FrameMargins();
+  if (isVisible()) {
+    if (const std::optional<QMargins> frame = KnownFrame()) framing_ = *frame;
+  }
   const QSize frame = size().grownBy(framing_);
-  const QRect area = screen->geometry();
-  move(area.x() + (area.width() - frame.width()) / 2,
-       area.y() + (area.height() - frame.height()) / 2);
+  const QPoint corner(area.x() + (area.width() - frame.width()) / 2,
+                      area.y() + (area.height() - frame.height()) / 2);
+  // The window's own place, not the frame's: Qt works a frame's place out from the frame it
+  // last heard of with a move, which can be none while the window manager has framed it.
+  setGeometry(QRect(corner + QPoint(framing_.left(), framing_.top()), size()));
 }
 
 void SideWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (PlacedByCompositor()) return;
   // A window manager frames the window only after it is shown; once the frame is known the
   // window is centred again by it. Without one no frame ever comes: the watch stops.
   frameChecks_ = FrameChecks;
@@ -105,28 +118,40 @@ void SideWindow::WatchFrame() {
     frameWatch_.stop();
     return;
   }
-  if (FrameMargins().isNull()) return;  // not framed yet
+  const std::optional<QMargins> frame = KnownFrame();
+  if (!frame) return;  // not framed yet, or the frame not yet laid around the window
   // A move asked for while the window manager was still framing the window may be lost: ask
   // again until the frame is where it belongs.
-  if (FrameMargins() != framing_ || !FrameCentred()) {
+  if (*frame != framing_ || !FrameCentred(*frame)) {
     CentreOnScreen();
   } else {
     frameWatch_.stop();
   }
 }
 
-bool SideWindow::FrameCentred() const {
-  const QScreen* screen = host_.MainWidget() != nullptr ? host_.MainWidget()->screen() : nullptr;
-  if (screen == nullptr) return true;
-  const QPoint offset = frameGeometry().center() - screen->geometry().center();
+std::optional<QMargins> SideWindow::KnownFrame() const {
+  const QMargins frame = FrameMargins();
+  if (frame.isNull()) return std::nullopt;
+  // A frame window the manager has made but not yet sized gives margins below zero (KWin at
+  // its start): centring by it would put the window's corner in the middle of the screen.
+  if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+    return std::nullopt;
+  return frame;
+}
+
+bool SideWindow::FrameCentred(const QMargins& frame) const {
+  const QRect area = Area();
+  if (area.isEmpty()) return true;
+  const QRect whole = geometry().marginsAdded(frame);
+  const QPoint offset = whole.center() - area.center();
   return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
 }
 
 QMargins SideWindow::FrameMargins() const {
-  const QRect frame = frameGeometry();
-  const QRect client = geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(),
-          frame.right() - client.right(), frame.bottom() - client.bottom()};
+  // The window's own record, read again whenever the window manager changes the frame; the
+  // widget's copy is renewed only by a move, and mutter frames a window without one.
+  const QWindow* window = windowHandle();
+  return window != nullptr ? window->frameMargins() : QMargins();
 }
 
 }  // namespace zalmo::ui

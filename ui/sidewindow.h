@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QString>
 
+#include <optional>
+
 #include "platform/datapaths.h"
 
 namespace zalmo::ui {
@@ -57,14 +59,21 @@ class SideWindow : public QDialog {
   void ActivateMain();
   void CentreOnScreen();
   void showEvent(QShowEvent* event) override;
+  // The frame around the window as the window system reports it: its margins on each side
+  // (all zero before a window manager frames it). Virtual so the window tests can play a window
+  // manager's timing.
+  virtual QMargins FrameMargins() const;
 
   SideWindowHost& host_;
 
  private:
   static constexpr int FrameCheckInterval = 25;  // ms
   static constexpr int FrameChecks = 120;        // three seconds in all: a busy machine
-  QMargins FrameMargins() const;
-  bool FrameCentred() const;
+  // The frame once it is really laid around the window; none before, and none while what is
+  // reported is smaller than the window itself (a frame the window manager has not sized yet).
+  std::optional<QMargins> KnownFrame() const;
+  bool FrameCentred(const QMargins& frame) const;
+  QRect Area() const;
   void WatchFrame();
   QMargins framing_;  // the frame the window was last centred with
   QTimer frameWatch_;

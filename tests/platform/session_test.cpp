@@ -1,4 +1,5 @@
-// A Wayland session runs the game through XWayland unless the player chose Qt's platform.
+// A Wayland session runs the game through XWayland where there is an X display, on Qt's own
+// Wayland platform where there is none, and on whatever platform the player chose.
 #include "platform/session.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace {
 struct SessionCase {
   const char* name;
   const char* waylandDisplay;  // nullptr: unset
+  const char* display;
   const char* qtPlatform;
   std::optional<std::string> platformAfter;  // QT_QPA_PLATFORM once the program has started
 };
@@ -25,20 +27,24 @@ void SetOrUnset(const char* name, const char* value) {
   }
 }
 
-TEST(PreferXWayland, ChoosesXcbOnlyInAWaylandSessionWithoutThePlayersChoice) {
+TEST(ChooseQtPlatform, XWaylandWhereThereIsAnXDisplayElseWaylandUnlessThePlayerChose) {
   const SessionCase cases[] = {
-      {"Wayland, no choice", "wayland-0", nullptr, "xcb"},
-      {"Wayland, empty choice", "wayland-0", "", "xcb"},
-      {"Wayland, player chose wayland", "wayland-0", "wayland", "wayland"},
-      {"Wayland, player chose offscreen", "wayland-0", "offscreen", "offscreen"},
-      {"X11 session", nullptr, nullptr, std::nullopt},
-      {"empty WAYLAND_DISPLAY", "", nullptr, std::nullopt},
+      {"Wayland with XWayland", "wayland-0", ":0", nullptr, "xcb"},
+      {"Wayland with XWayland, empty choice", "wayland-0", ":0", "", "xcb"},
+      {"Wayland without XWayland", "wayland-0", nullptr, nullptr, "wayland"},
+      {"Wayland, empty DISPLAY", "wayland-0", "", nullptr, "wayland"},
+      {"Wayland, player chose wayland", "wayland-0", ":0", "wayland", "wayland"},
+      {"Wayland, player chose offscreen", "wayland-0", nullptr, "offscreen", "offscreen"},
+      {"X11 session", nullptr, ":0", nullptr, std::nullopt},
+      {"empty WAYLAND_DISPLAY", "", ":0", nullptr, std::nullopt},
+      {"no display at all", nullptr, nullptr, nullptr, std::nullopt},
   };
   for (const SessionCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetOrUnset("WAYLAND_DISPLAY", c.waylandDisplay);
+    SetOrUnset("DISPLAY", c.display);
     SetOrUnset("QT_QPA_PLATFORM", c.qtPlatform);
-    PreferXWayland();
+    ChooseQtPlatform();
     const char* after = std::getenv("QT_QPA_PLATFORM");
     if (c.platformAfter) {
       ASSERT_NE(after, nullptr);
@@ -48,6 +54,7 @@ TEST(PreferXWayland, ChoosesXcbOnlyInAWaylandSessionWithoutThePlayersChoice) {
     }
   }
   ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("DISPLAY");
   ::unsetenv("QT_QPA_PLATFORM");
 }
 

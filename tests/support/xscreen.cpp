@@ -225,15 +225,24 @@ XServer::XServer(const std::string& size, const std::vector<std::string>& extraA
   XSetErrorHandler(IgnoreXErrors);
 }
 
+XServer::XServer(const Existing& existing) : name_(existing.display) {
+  display_ = XOpenDisplay(name_.c_str());
+  if (display_) XSetErrorHandler(IgnoreXErrors);
+}
+
 XServer::~XServer() {
   if (display_) XCloseDisplay(Dpy(display_));
   xvfb_.Stop();
 }
 
 Shot XServer::Grab(int x, int y, int width, int height) {
+  return GrabWindow(DefaultRootWindow(Dpy(display_)), x, y, width, height);
+}
+
+Shot XServer::GrabWindow(unsigned long window, int x, int y, int width, int height) {
   Shot shot{width, height, {}};
   Display* display = Dpy(display_);
-  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+  XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return Shot{};
   shot.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -369,6 +378,22 @@ std::vector<std::string> XServer::Atoms(unsigned long window, const std::string&
   }
   XFree(data);
   return names;
+}
+
+std::pair<int, int> XServer::Pointer() {
+  Display* display = Dpy(display_);
+  ::Window root = None, child = None;
+  int x = -1, y = -1, childX = 0, childY = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &childX, &childY,
+                &mask);
+  return {x, y};
+}
+
+bool XServer::KeyDown(unsigned keycode) {
+  char keys[32] = {};
+  XQueryKeymap(Dpy(display_), keys);
+  return keycode < 256 && (keys[keycode / 8] & (1 << (keycode % 8))) != 0;
 }
 
 void XServer::Focus(unsigned long window) {

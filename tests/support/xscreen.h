@@ -86,6 +86,12 @@ class XServer {
  public:
   explicit XServer(const std::string& size = "800x600",
                    const std::vector<std::string>& extraArgs = {});
+  // A connection to an X server someone else runs (a compositor's XWayland), with the
+  // authorization file named by XAUTHORITY.
+  struct Existing {
+    std::string display;
+  };
+  explicit XServer(const Existing& existing);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -95,6 +101,8 @@ class XServer {
   Environment Env() const { return {{"DISPLAY", name_}}; }
 
   Shot Grab(int x, int y, int width, int height);
+  // Part of one window's own picture: a rootless server (XWayland) has no picture of its root.
+  Shot GrabWindow(unsigned long window, int x, int y, int width, int height);
   // One pixel, 0xFFRRGGBB; 0 when it cannot be read.
   std::uint32_t Pixel(int x, int y);
   // The title of the window that has the keyboard focus ("" when none).
@@ -120,6 +128,10 @@ class XServer {
   // The atom names in a window's list of atoms (such as _NET_WM_ALLOWED_ACTIONS); window 0
   // is the root window.
   std::vector<std::string> Atoms(unsigned long window, const std::string& property);
+  // Where the pointer is on the screen.
+  std::pair<int, int> Pointer();
+  // Whether the key of this X key code is down.
+  bool KeyDown(unsigned keycode);
   // Moves the keyboard focus to the window, as xdotool's windowfocus does.
   void Focus(unsigned long window);
   // Gives each character of `utf8` beyond ASCII that the keymap lacks a spare keycode of its
