@@ -1,6 +1,5 @@
 // Where the files are found: portable below the start-up folder, or installed with each
 // player's own files in their home.
-#include "tests/support/read_all.h"
 #include "platform/datapaths.h"
 
 #include <linux/capability.h>
@@ -17,6 +16,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+
+#include "tests/support/read_all.h"
 
 namespace zalmo::platform {
 namespace {

@@ -274,13 +274,16 @@ TEST_F(MusicStartTest, MissingSoundfontIsReportedAndTheGamePlays) {
 // A tune file that is not there: reported from the starting thread like any other failure.
 TEST_F(MusicStartTest, RealSynthesizerReportsAMissingTune) {
   std::filesystem::remove_all(folder.Path() / "Data/Sounds");
+  // The library stays loaded for the process: an earlier test in the same run may have opened it.
+  const bool loadedBefore = platform::FluidSynthLoaded();
   TMain& main = StartWith([] { return platform::MakeFluidSynthPlayer(Silent()); });
   EXPECT_FALSE(main.WaitForMusic());
   DeliverPosted();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_TRUE(boxes.Boxes[0].Text.contains("не найден")) << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(main.State().Playing);
-  EXPECT_FALSE(platform::FluidSynthLoaded());  // the file is checked before the library opens
+  // The file is checked before the library opens.
+  if (!loadedBefore) EXPECT_FALSE(platform::FluidSynthLoaded());
 }
 
 }  // namespace
