@@ -144,9 +144,13 @@ bool TMain::event(QEvent* event) {
 void TMain::FormActivate() {
   if (closing_) return;
   if (SetFullscreenMode()) {
-    // While a side window or a box is open the main window takes no input: whatever activated
-    // it (a click, the focus moved by hand), that window comes back on top with the focus.
-    if (!KeepOpenWindowOnTop()) raise();
+    // While a side window or a box holds the main window, it takes no input: whatever
+    // activated it (a click, the focus moved by hand), that window comes back on top with the
+    // focus. Otherwise the main window keeps the focus, below a side window left open.
+    if (!KeepOpenWindowOnTop()) {
+      raise();
+      RaiseOpenSideWindows(this);
+    }
     return;
   }
   closing_ = true;  // the box's own activation changes must not ask again

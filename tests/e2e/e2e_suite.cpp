@@ -77,10 +77,20 @@ class EndToEnd : public ::testing::Test {
   // Writes the start-up folder's data and starts the program; true once its main window has
   // the focus and shows the start-up well.
   ::testing::AssertionResult Start(const TBlock& shape, const std::vector<Place>& best = {}) {
+    WriteData(shape, best);
+    return Launch(shape);
+  }
+
+  void WriteData(const TBlock& shape, const std::vector<Place>& best = {}) {
     folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
     folder_.Write("Data/Sys/blocks.dat", Library(shape));
     folder_.Write("Data/Sys/Cham.zdt", ChamTable(best));
-    program_.emplace(*server_, folder_);
+  }
+
+  // Starts the program on the data written; `runAs` in front of it.
+  ::testing::AssertionResult Launch(const TBlock& shape,
+                                    const std::vector<std::string>& runAs = {}) {
+    program_.emplace(*server_, folder_, runAs);
     if (!WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 20s)) {
       return ::testing::AssertionFailure() << "the main window did not take the focus";
     }
@@ -311,8 +321,9 @@ TEST_F(EndToEnd, GameSavedAndLoadedThroughTheDialogs) {
   ASSERT_TRUE(WellShows("played_after_load"));
 }
 
-TEST_F(EndToEnd, GameOverWithANameEntered) {
-  // A saved game with a tower in the middle up to layer 2 and the piece waiting above it.
+// A saved game with a tower in the middle up to layer 2 and the square waiting above it, 7
+// points: the first Space ends it.
+TGameState TowerGame() {
   TGameState state;
   MakeFreshPole(state.BasePole);
   for (int x = 4; x <= 5; ++x)
@@ -325,8 +336,15 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   state.BlockY = EntryY;
   state.BlockZ = EntryZ;
   state.Score = 7;
-  ASSERT_TRUE(ComposeBlock(state.BasePole, state.Block, state.BlockX, state.BlockY, state.BlockZ,
-                           state.BlockColor, state.Pole));
+  if (!ComposeBlock(state.BasePole, state.Block, state.BlockX, state.BlockY, state.BlockZ,
+                    state.BlockColor, state.Pole)) {
+    ADD_FAILURE() << "the square does not fit above the tower";
+  }
+  return state;
+}
+
+TEST_F(EndToEnd, GameOverWithANameEntered) {
+  const TGameState state = TowerGame();
   const RecordBytes record = WriteRecord(state);
   folder_.Write("Data/Save/tower.zlm", Bytes(record.begin(), record.end()));
 
@@ -358,6 +376,61 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   ASSERT_TRUE(Press({Up, Space}));
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(WellShows("keys_after_over", 1s));
+}
+
+// A best-results table the program may not write: OK reports it and the name window stays
+// for another try, yet the player goes on: a new game plays with the keys, and Escape on the
+// name window gives the entry up.
+TEST_F(EndToEnd, UnwritableTableLeavesTheGamePlayable) {
+  const TGameState state = TowerGame();
+  const RecordBytes record = WriteRecord(state);
+  folder_.Write("Data/Save/tower.zlm", Bytes(record.begin(), record.end()));
+  WriteData(Square, {{"A", 10}, {"B", 8}, {"C", 5}, {"D", 5}, {"E", 3}});
+  const Bytes table = folder_.Read("Data/Sys/Cham.zdt");
+  const UnwritableTable unwritable(folder_);
+  if (!unwritable.Made()) GTEST_SKIP() << unwritable.WhyNot();
+  ASSERT_TRUE(Launch(Square, unwritable.RunAs()));
+  ASSERT_TRUE(ThroughFileDialog(LoadButton, "tower.zlm"));
+  model_.emplace(Square, state);
+  ASSERT_TRUE(WellShows("loaded"));
+  ASSERT_TRUE(Press({Space}));
+  ASSERT_FALSE(model_->game().Playing);
+  const std::string nameTitle = "Введите ваше имя:";
+  ASSERT_TRUE(WindowOpens(nameTitle)) << "the name window did not open with the focus";
+
+  // OK: the error box (the program's title, a second window of it), closed by Return.
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 2; }, 10s))
+      << "no error box";
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 1; }, 10s))
+      << "the error box did not close";
+  EXPECT_EQ(folder_.Read("Data/Sys/Cham.zdt"), table);
+  ASSERT_FALSE(server_->WindowsTitled(nameTitle).empty()) << "the name window did not stay";
+
+  // New game: the main window keeps the focus and Space plays.
+  ASSERT_TRUE(input_->Click(NewGameButton.x, NewGameButton.y));
+  model_.emplace(Square);
+  ASSERT_TRUE(WellShows("new_game"));
+  ASSERT_TRUE(Press({Space}));
+  ASSERT_TRUE(WellShows("played_beside_the_name_window"));
+  EXPECT_EQ(server_->FocusTitle(), "Zalmo");
+  EXPECT_FALSE(server_->WindowsTitled(nameTitle).empty()) << "the name window went";
+
+  // Escape on the name window gives the entry up; the keys are the game's again.
+  const std::vector<XServer::Window> names = server_->WindowsTitled(nameTitle);
+  ASSERT_FALSE(names.empty());
+  ASSERT_TRUE(input_->Click(names[0].x + 8 + 120, names[0].y + 8 + 10));
+  ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == nameTitle; }, 10s))
+      << "the name window did not take the focus";
+  ASSERT_TRUE(input_->Keys({"Escape"}));
+  ASSERT_TRUE(WindowCloses(nameTitle)) << "Escape did not give the entry up";
+  ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 10s))
+      << "the main window did not get the focus back";
+  EXPECT_EQ(folder_.Read("Data/Sys/Cham.zdt"), table);
+  ASSERT_TRUE(Press({Left}));
+  ASSERT_TRUE(WellShows("played_after_escape"));
+  EXPECT_TRUE(program_->Running());
 }
 
 TEST_F(EndToEnd, PauseBoxGivesTheKeysBack) {
