@@ -108,9 +108,11 @@ class EndToEnd : public ::testing::Test {
     std::vector<std::pair<int, Shot>> expected;
     for (int colour : model_->Colours())
       expected.emplace_back(colour, WellPicture(model_->Expected(colour)));
+    for (auto& [colour, picture] : expected) Uncover(picture);
     Shot seen;
     for (const auto until = Clock::now() + limit;; std::this_thread::sleep_for(20ms)) {
       seen = server_->Grab(WellLeft, WellTop, expected[0].second.width, expected[0].second.height);
+      Uncover(seen);
       for (const auto& [colour, picture] : expected) {
         if (Compare(seen, picture).count == 0) {
           model_->Learn(colour);
@@ -126,6 +128,19 @@ class EndToEnd : public ::testing::Test {
     return ::testing::AssertionFailure()
            << "at '" << step << "' the well differs from the rules' picture in " << d.count
            << " pixels, first at (" << d.x << ", " << d.y << "); pictures in " << ShotsFolder();
+  }
+
+  // A window left open over the well: its pixels, in a picture of the well, are not compared.
+  std::optional<XServer::Window> covering_;
+  void Uncover(Shot& well) const {
+    if (!covering_) return;
+    for (int y = std::max(0, covering_->y - WellTop);
+         y < std::min(well.height, covering_->y + covering_->height - WellTop); ++y) {
+      for (int x = std::max(0, covering_->x - WellLeft);
+           x < std::min(well.width, covering_->x + covering_->width - WellLeft); ++x) {
+        well.pixels[static_cast<std::size_t>(y * well.width + x)] = 0;
+      }
+    }
   }
 
   // Presses the keys on the real keyboard and plays them in the model.
@@ -408,7 +423,10 @@ TEST_F(EndToEnd, UnwritableTableLeavesTheGamePlayable) {
   EXPECT_EQ(folder_.Read("Data/Sys/Cham.zdt"), table);
   ASSERT_FALSE(server_->WindowsTitled(nameTitle).empty()) << "the name window did not stay";
 
-  // New game: the main window keeps the focus and Space plays.
+  // New game: the main window keeps the focus and Space plays, beside the name window.
+  const std::vector<XServer::Window> names = server_->WindowsTitled(nameTitle);
+  ASSERT_FALSE(names.empty());
+  covering_ = names[0];
   ASSERT_TRUE(input_->Click(NewGameButton.x, NewGameButton.y));
   model_.emplace(Square);
   ASSERT_TRUE(WellShows("new_game"));
@@ -418,8 +436,6 @@ TEST_F(EndToEnd, UnwritableTableLeavesTheGamePlayable) {
   EXPECT_FALSE(server_->WindowsTitled(nameTitle).empty()) << "the name window went";
 
   // Escape on the name window gives the entry up; the keys are the game's again.
-  const std::vector<XServer::Window> names = server_->WindowsTitled(nameTitle);
-  ASSERT_FALSE(names.empty());
   ASSERT_TRUE(input_->Click(names[0].x + 8 + 120, names[0].y + 8 + 10));
   ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == nameTitle; }, 10s))
       << "the name window did not take the focus";
@@ -428,6 +444,7 @@ TEST_F(EndToEnd, UnwritableTableLeavesTheGamePlayable) {
   ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 10s))
       << "the main window did not get the focus back";
   EXPECT_EQ(folder_.Read("Data/Sys/Cham.zdt"), table);
+  covering_.reset();
   ASSERT_TRUE(Press({Left}));
   ASSERT_TRUE(WellShows("played_after_escape"));
   EXPECT_TRUE(program_->Running());
