@@ -108,7 +108,7 @@ TEST_F(ForeignErrorTest, ExceptionFromOutsideIsToldInRussianAndTheGameGoesOn) {
     main.SpeedButton4->click();
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_TRUE(boxes.Boxes[0].Error);
-    EXPECT_EQ(boxes.Boxes[0].Text, c.shown);
+    EXPECT_EQ(boxes.Boxes[0].Text.toStdString(), c.shown.toStdString());
     EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
     EXPECT_TRUE(main.State().Playing);
     EXPECT_TRUE(main.Timer1->Enabled());
@@ -143,9 +143,10 @@ TEST(ApplicationTest, ErrorThatEscapesAHandlerIsToldOnceAndTheProgramEnds) {
   EXPECT_TRUE(boxes.Boxes[0].Error);
   const std::system_error expected(std::make_error_code(std::errc::resource_unavailable_try_again),
                                    "pthread_create");
-  EXPECT_EQ(boxes.Boxes[0].Text,
+  EXPECT_EQ(boxes.Boxes[0].Text.toStdString(),
             QStringLiteral("Системная функция сообщила об ошибке (%1). Программа будет закрыта.")
-                .arg(expected.what()));
+                .arg(expected.what())
+                .toStdString());
 }
 
 TEST(GuardedTest, AHandlerThatSucceedsShowsNothing) {
