@@ -385,7 +385,10 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   Bytes table;
   EXPECT_TRUE(
       WaitUntil([&] { return (table = folder_.Read("Data/Sys/Cham.zdt")) == expected; }, 5s))
-      << "the best results were not written as expected";
+      << "the best results were not written as expected: place 3 holds \""
+      << std::string(table.begin() + std::min<std::ptrdiff_t>(2 * 28 + 1, std::ssize(table)),
+                     table.begin() + std::min<std::ptrdiff_t>(2 * 28 + 26, std::ssize(table)))
+      << "\" (code page 1251)";
   // After the end, keys change nothing.
   ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 5s));
   ASSERT_TRUE(Press({Up, Space}));
