@@ -42,7 +42,7 @@ void Application::Escaped(const std::exception_ptr& error) {
         if (end_) {
           end_();
         } else {
-          exit(EXIT_FAILURE);
+          QCoreApplication::exit(EXIT_FAILURE);
         }
       },
       Qt::QueuedConnection);

@@ -109,12 +109,18 @@ void TMain::MusicFailed(const QString& text) {
 // played is reported once that is known; the game does not need it.
 void TMain::StartMusic() {
   if (tune_.empty() || closing_) return;
-  MediaPlayer1 = std::make_unique<platform::BackgroundMusic>(
-      makePlayer_, std::exchange(tune_, {}), [this](const std::string& error) {
-        QMetaObject::invokeMethod(
-            this, [this, text = QString::fromStdString(error)] { MusicFailed(text); },
-            Qt::QueuedConnection);
-      });
+  try {
+    MediaPlayer1 = std::make_unique<platform::BackgroundMusic>(
+        makePlayer_, std::exchange(tune_, {}), [this](const std::string& error) {
+          QMetaObject::invokeMethod(
+              this, [this, text = QString::fromStdString(error)] { MusicFailed(text); },
+              Qt::QueuedConnection);
+        });
+  } catch (...) {
+    // No thread for the synthesizer (the system's std::system_error), or no memory: the
+    // game goes on without music, as after any music failure.
+    MusicFailed(ErrorText(std::current_exception()));
+  }
 }
 
 bool TMain::WaitForMusic() {
