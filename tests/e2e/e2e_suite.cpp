@@ -47,7 +47,15 @@ constexpr std::uint16_t NeverFalls = 65535;  // ms a tick: a fall step every 11 
 class EndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (OnPath("Xvfb") && OnPath("xdotool")) server_ = std::make_unique<XServer>();
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) return;
+    server_ = std::make_unique<XServer>();
+    // Russian letters on a layout of their own, so typing them changes no key's meaning: a
+    // key that xdotool maps for one letter and maps back can reach the program after the
+    // change back, under load, and the letter is lost. (The server's own connection keeps
+    // the layout: it is never left without clients.)
+    if (server_->Started() && OnPath("setxkbmap")) {
+      xscreen::RunTool({"setxkbmap", "-layout", "us,ru"}, {.set = server_->Env()});
+    }
   }
   static void TearDownTestSuite() { server_.reset(); }
 
