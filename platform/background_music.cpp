@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "platform/errortext.h"
+
 namespace zalmo::platform {
 
 BackgroundMusic::BackgroundMusic(PlayerFactory makePlayer, std::filesystem::path tune,
@@ -31,10 +33,8 @@ void BackgroundMusic::Start(const PlayerFactory& makePlayer, const std::filesyst
     player->Play(tune);
     player_ = std::move(player);
     return;
-  } catch (const std::exception& e) {
-    error = e.what();
   } catch (...) {
-    error = "Неизвестная ошибка музыки";
+    error = ErrorText(std::current_exception());
   }
   if (!stopping_ && failed) failed(error);
 }

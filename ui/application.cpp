@@ -8,9 +8,45 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <cstdlib>
+#include <utility>
+
 #include "ui/messages.h"
 
 namespace zalmo::ui {
+
+void Application::SetErrorBoxes(MessageBoxes* boxes, std::function<void()> end) {
+  boxes_ = boxes;
+  end_ = std::move(end);
+  ending_ = false;
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    Escaped(std::current_exception());
+    return false;
+  }
+}
+
+void Application::Escaped(const std::exception_ptr& error) {
+  if (ending_) return;  // told once
+  ending_ = true;
+  const QString text = WithFullStop(ErrorText(error)) + QStringLiteral(" Программа будет закрыта.");
+  // Told from the event loop, not inside the event that failed (a paint, say).
+  QMetaObject::invokeMethod(
+      this,
+      [this, text] {
+        if (boxes_ != nullptr) ReportError(*boxes_, text);
+        if (end_) {
+          end_();
+        } else {
+          QCoreApplication::exit(EXIT_FAILURE);
+        }
+      },
+      Qt::QueuedConnection);
+}
 
 QFont FormFont() {
   QFont font(QStringLiteral("MS Sans Serif"));

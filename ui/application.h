@@ -1,11 +1,36 @@
 // What the program sets up before its first window: title, style, palette and fonts.
 #pragma once
 
+#include <QApplication>
 #include <QFont>
 
-class QApplication;
+#include <exception>
+#include <functional>
 
 namespace zalmo::ui {
+
+class MessageBoxes;
+
+// The application object, and the last place that catches an error: one that escaped an event
+// handler past the handlers' own guard has been unwound through Qt's code, which Qt does not
+// promise to survive. The player is told once, in the error box, and then the program ends.
+class Application : public QApplication {
+ public:
+  Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+  // Where such an error is reported (nowhere when nullptr), and how the program then ends; by
+  // default the event loop ends with a failure status.
+  void SetErrorBoxes(MessageBoxes* boxes, std::function<void()> end = {});
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  void Escaped(const std::exception_ptr& error);
+
+  MessageBoxes* boxes_ = nullptr;
+  std::function<void()> end_;
+  bool ending_ = false;
+};
 
 // Sizes are pixels as the layout was drawn at 96 dots per inch: 8 points are 11 pixels.
 inline constexpr int SmallFontPixels = 11;

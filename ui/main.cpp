@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -22,10 +24,11 @@ int main(int argc, char* argv[]) {
   mallopt(M_ARENA_MAX, 1);
   zalmo::platform::ChooseQtPlatform();
   zalmo::platform::FontConfigurationLoader fonts;  // beside the display's opening
-  QApplication app(argc, argv);
+  Application app(argc, argv);
   SetUpApplication(app);
 
   QtMessageBoxes boxes;
+  app.SetErrorBoxes(&boxes);
   QtFileDialogs dialogs;
   // Portable below the start-up folder, or installed with the player's files in their home.
   const zalmo::platform::LocatedPaths located = zalmo::platform::LocateDataPaths();
@@ -33,11 +36,16 @@ int main(int argc, char* argv[]) {
   if (!located.Error.empty()) ReportError(boxes, QString::fromStdString(located.Error));
 
   int status = 0;
-  {
+  try {
     // The main window's creation is the start-up; it makes the side windows when first needed.
     TMain mainWindow(located.Paths, boxes, dialogs);
     mainWindow.ShowOnScreen();
     status = app.exec();
+  } catch (...) {
+    // Outside every handler: the window could not even be built.
+    ReportError(boxes, WithFullStop(ErrorText(std::current_exception())) +
+                           QStringLiteral(" Программа будет закрыта."));
+    status = EXIT_FAILURE;
   }
   if (!located.TemporaryFolder.empty()) {
     std::error_code ignored;

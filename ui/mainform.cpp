@@ -111,12 +111,18 @@ void TMain::MusicFailed(const QString& text) {
 // played is reported once that is known; the game does not need it.
 void TMain::StartMusic() {
   if (tune_.empty() || closing_) return;
-  MediaPlayer1 = std::make_unique<platform::BackgroundMusic>(
-      makePlayer_, std::exchange(tune_, {}), [this](const std::string& error) {
-        QMetaObject::invokeMethod(
-            this, [this, text = QString::fromStdString(error)] { MusicFailed(text); },
-            Qt::QueuedConnection);
-      });
+  try {
+    MediaPlayer1 = std::make_unique<platform::BackgroundMusic>(
+        makePlayer_, std::exchange(tune_, {}), [this](const std::string& error) {
+          QMetaObject::invokeMethod(
+              this, [this, text = QString::fromStdString(error)] { MusicFailed(text); },
+              Qt::QueuedConnection);
+        });
+  } catch (...) {
+    // No thread for the synthesizer (the system's std::system_error), or no memory: the
+    // game goes on without music, as after any music failure.
+    MusicFailed(ErrorText(std::current_exception()));
+  }
 }
 
 bool TMain::WaitForMusic() {
@@ -146,9 +152,13 @@ bool TMain::event(QEvent* event) {
 void TMain::FormActivate() {
   if (closing_) return;
   if (SetFullscreenMode()) {
-    // While a side window or a box is open the main window takes no input: whatever activated
-    // it (a click, the focus moved by hand), that window comes back on top with the focus.
-    if (!KeepOpenWindowOnTop()) raise();
+    // While a side window or a box holds the main window, it takes no input: whatever
+    // activated it (a click, the focus moved by hand), that window comes back on top with the
+    // focus. Otherwise the main window keeps the focus, below a side window left open.
+    if (!KeepOpenWindowOnTop()) {
+      raise();
+      RaiseOpenSideWindows(this);
+    }
     return;
   }
   closing_ = true;  // the box's own activation changes must not ask again

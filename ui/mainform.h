@@ -145,8 +145,8 @@ class TMain : public QWidget, public SideWindowHost {
   // Throws, starting with `refused`, when the start-up left nothing to play with: no pieces or
   // no frame grid.
   void RequirePlayable(const QString& refused) const;
-  // While a side window, the name window or a box is open, it comes back on top with the
-  // focus; false when none is open.
+  // While a box, or a side window that holds the main window disabled, is open, it comes back
+  // on top with the focus; false when none does.
   bool KeepOpenWindowOnTop();
   // Makes the side windows if need be, then opens the one `which` gives.
   template <typename Window>

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "platform/errortext.h"
+
 namespace zalmo::ui {
 namespace {
 
@@ -50,6 +52,10 @@ QString WithFullStop(const QString& text) {
   QString shown = text.trimmed();
   if (!shown.isEmpty() && !shown.endsWith(QLatin1Char('.'))) shown += QLatin1Char('.');
   return shown;
+}
+
+QString ErrorText(const std::exception_ptr& error) {
+  return QString::fromStdString(platform::ErrorText(error));
 }
 
 void ReportError(MessageBoxes& boxes, const QString& text) {

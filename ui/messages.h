@@ -35,18 +35,19 @@ QString WithFullStop(const QString& text);
 // Shows an error in the error box.
 void ReportError(MessageBoxes& boxes, const QString& text);
 
+// The error as the player reads it: see platform::ErrorText.
+QString ErrorText(const std::exception_ptr& error);
+
 // Runs one event handler, or one step of it. Qt lets no exception through its event loop, so
 // whatever escapes ends the handler here and is shown to the player; nothing is undone or
-// retried. True when the handler ran to its end.
+// retried, and the program goes on. True when the handler ran to its end.
 template <class Handler>
 bool Guarded(MessageBoxes& boxes, Handler&& handler) noexcept {
   try {
     std::forward<Handler>(handler)();
     return true;
-  } catch (const std::exception& error) {
-    ReportError(boxes, QString::fromUtf8(error.what()));
   } catch (...) {
-    ReportError(boxes, QStringLiteral("Неизвестная ошибка"));
+    ReportError(boxes, ErrorText(std::current_exception()));
   }
   return false;
 }

@@ -39,11 +39,15 @@ TPName::TPName(SideWindowHost& host)
 
 void TPName::Button1Click() { close(); }
 
+void TPName::Fill() { updateFailed_ = false; }
+
 bool TPName::FormClose() {
   // The game is over: the main window comes back, the fall timer stays stopped.
   host_.SetMainEnabled(true);
+  if (givingUp_) return true;
   host_.SetPlayerName(FirstCharacters(Edit1->text(), int{ChamNameMax}));
-  return Guarded(host_.Boxes(), [this] { host_.ChamAdd(); });
+  updateFailed_ = !Guarded(host_.Boxes(), [this] { host_.ChamAdd(); });
+  return !updateFailed_;
 }
 
 void TPName::showEvent(QShowEvent* event) {
@@ -54,9 +58,15 @@ void TPName::showEvent(QShowEvent* event) {
 }
 
 void TPName::keyPressEvent(QKeyEvent* event) {
-  // No way out but OK: Escape does not close the window.
+  // No way out but OK, until an update has failed: then Escape gives the entry up, so a
+  // table that cannot be written never holds the window for good.
   if (event->key() == Qt::Key_Escape) {
     event->accept();
+    if (updateFailed_) {
+      givingUp_ = true;
+      reject();
+      givingUp_ = false;
+    }
     return;
   }
   SideWindow::keyPressEvent(event);

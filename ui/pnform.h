@@ -20,9 +20,16 @@ class TPName : public SideWindow {
  protected:
   // Enables the main window, hands the name over and adds it to the table; when the table
   // cannot be read or written the error is reported and the window stays for another try.
+  // An entry given up closes without writing.
   bool FormClose() override;
+  // A new entry: no update has failed yet.
+  void Fill() override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  bool updateFailed_ = false;  // since this entry was asked for
+  bool givingUp_ = false;      // the closing under way writes nothing
 };
 
 // The first `count` characters of a name.

@@ -5,8 +5,14 @@ class QWidget;
 
 namespace zalmo::ui {
 
-// The window that must stay above `main` while it is open: the modal box or dialog, else an
-// open side window or the name window; nullptr when there is none.
+// The window that holds `main` and takes the focus back whenever `main` is activated: the
+// modal box or dialog, else an open side window while `main` is disabled; nullptr when there
+// is none. A side window left open with `main` enabled (the name window after a failed
+// update) holds nothing: the main window plays on.
 QWidget* WindowAboveMain(const QWidget* main);
+
+// Raises every side window still on screen, without the focus: the main window's own raise
+// must not bury one that stays for another try.
+void RaiseOpenSideWindows(const QWidget* main);
 
 }  // namespace zalmo::ui

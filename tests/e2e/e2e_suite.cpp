@@ -49,7 +49,9 @@ constexpr std::uint16_t NeverFalls = 65535;  // ms a tick: a fall step every 11 
 class EndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (OnPath("Xvfb") && OnPath("xdotool")) server_ = std::make_unique<XServer>();
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) return;
+    // Input::Type gives the Russian letters keys of their own before it types them.
+    server_ = std::make_unique<XServer>();
   }
   static void TearDownTestSuite() { server_.reset(); }
 
@@ -79,10 +81,20 @@ class EndToEnd : public ::testing::Test {
   // Writes the start-up folder's data and starts the program; true once its main window has
   // the focus and shows the start-up well.
   ::testing::AssertionResult Start(const TBlock& shape, const std::vector<Place>& best = {}) {
+    WriteData(shape, best);
+    return Launch(shape);
+  }
+
+  void WriteData(const TBlock& shape, const std::vector<Place>& best = {}) {
     folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
     folder_.Write("Data/Sys/blocks.dat", Library(shape));
     folder_.Write("Data/Sys/Cham.zdt", ChamTable(best));
-    program_.emplace(*server_, folder_);
+  }
+
+  // Starts the program on the data written; `runAs` in front of it.
+  ::testing::AssertionResult Launch(const TBlock& shape,
+                                    const std::vector<std::string>& runAs = {}) {
+    program_.emplace(*server_, folder_, runAs);
     if (!WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 20s)) {
       return ::testing::AssertionFailure() << "the main window did not take the focus";
     }
@@ -100,9 +112,11 @@ class EndToEnd : public ::testing::Test {
     std::vector<std::pair<int, Shot>> expected;
     for (int colour : model_->Colours())
       expected.emplace_back(colour, WellPicture(model_->Expected(colour)));
+    for (auto& [colour, picture] : expected) Uncover(picture);
     Shot seen;
     for (const auto until = Clock::now() + limit;; std::this_thread::sleep_for(20ms)) {
       seen = server_->Grab(WellLeft, WellTop, expected[0].second.width, expected[0].second.height);
+      Uncover(seen);
       for (const auto& [colour, picture] : expected) {
         if (Compare(seen, picture).count == 0) {
           model_->Learn(colour);
@@ -118,6 +132,19 @@ class EndToEnd : public ::testing::Test {
     return ::testing::AssertionFailure()
            << "at '" << step << "' the well differs from the rules' picture in " << d.count
            << " pixels, first at (" << d.x << ", " << d.y << "); pictures in " << ShotsFolder();
+  }
+
+  // A window left open over the well: its pixels, in a picture of the well, are not compared.
+  std::optional<XServer::Window> covering_;
+  void Uncover(Shot& well) const {
+    if (!covering_) return;
+    for (int y = std::max(0, covering_->y - WellTop);
+         y < std::min(well.height, covering_->y + covering_->height - WellTop); ++y) {
+      for (int x = std::max(0, covering_->x - WellLeft);
+           x < std::min(well.width, covering_->x + covering_->width - WellLeft); ++x) {
+        well.pixels[static_cast<std::size_t>(y * well.width + x)] = 0;
+      }
+    }
   }
 
   // Presses the keys on the real keyboard and plays them in the model.
@@ -313,8 +340,9 @@ TEST_F(EndToEnd, GameSavedAndLoadedThroughTheDialogs) {
   ASSERT_TRUE(WellShows("played_after_load"));
 }
 
-TEST_F(EndToEnd, GameOverWithANameEntered) {
-  // A saved game with a tower in the middle up to layer 2 and the piece waiting above it.
+// A saved game with a tower in the middle up to layer 2 and the square waiting above it, 7
+// points: the first Space ends it.
+TGameState TowerGame() {
   TGameState state;
   MakeFreshPole(state.BasePole);
   for (int x = 4; x <= 5; ++x)
@@ -327,8 +355,15 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   state.BlockY = EntryY;
   state.BlockZ = EntryZ;
   state.Score = 7;
-  ASSERT_TRUE(ComposeBlock(state.BasePole, state.Block, state.BlockX, state.BlockY, state.BlockZ,
-                           state.BlockColor, state.Pole));
+  if (!ComposeBlock(state.BasePole, state.Block, state.BlockX, state.BlockY, state.BlockZ,
+                    state.BlockColor, state.Pole)) {
+    ADD_FAILURE() << "the square does not fit above the tower";
+  }
+  return state;
+}
+
+TEST_F(EndToEnd, GameOverWithANameEntered) {
+  const TGameState state = TowerGame();
   const RecordBytes record = WriteRecord(state);
   folder_.Write("Data/Save/tower.zlm", Bytes(record.begin(), record.end()));
 
@@ -354,12 +389,72 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   Bytes table;
   EXPECT_TRUE(
       WaitUntil([&] { return (table = folder_.Read("Data/Sys/Cham.zdt")) == expected; }, 5s))
-      << "the best results were not written as expected: " << ::testing::PrintToString(table);
+      << "the best results were not written as expected: place 3 holds \""
+      << std::string(table.begin() + std::min<std::ptrdiff_t>(2 * 28 + 1, std::ssize(table)),
+                     table.begin() + std::min<std::ptrdiff_t>(2 * 28 + 26, std::ssize(table)))
+      << "\" (code page 1251)";
   // After the end, keys change nothing.
   ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 5s));
   ASSERT_TRUE(Press({Up, Space}));
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(WellShows("keys_after_over", 1s));
+}
+
+// A best-results table the program may not write: OK reports it and the name window stays
+// for another try, yet the player goes on: a new game plays with the keys, and Escape on the
+// name window gives the entry up.
+TEST_F(EndToEnd, UnwritableTableLeavesTheGamePlayable) {
+  const TGameState state = TowerGame();
+  const RecordBytes record = WriteRecord(state);
+  folder_.Write("Data/Save/tower.zlm", Bytes(record.begin(), record.end()));
+  WriteData(Square, {{"A", 10}, {"B", 8}, {"C", 5}, {"D", 5}, {"E", 3}});
+  const Bytes table = folder_.Read("Data/Sys/Cham.zdt");
+  const UnwritableTable unwritable(folder_);
+  if (!unwritable.Made()) GTEST_SKIP() << unwritable.WhyNot();
+  ASSERT_TRUE(Launch(Square, unwritable.RunAs()));
+  ASSERT_TRUE(ThroughFileDialog(LoadButton, "tower.zlm"));
+  model_.emplace(Square, state);
+  ASSERT_TRUE(WellShows("loaded"));
+  ASSERT_TRUE(Press({Space}));
+  ASSERT_FALSE(model_->game().Playing);
+  const std::string nameTitle = "Введите ваше имя:";
+  ASSERT_TRUE(WindowOpens(nameTitle)) << "the name window did not open with the focus";
+
+  // OK: the error box (the program's title, a second window of it), closed by Return.
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 2; }, 10s))
+      << "no error box";
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 1; }, 10s))
+      << "the error box did not close";
+  EXPECT_EQ(folder_.Read("Data/Sys/Cham.zdt"), table);
+  ASSERT_FALSE(server_->WindowsTitled(nameTitle).empty()) << "the name window did not stay";
+
+  // New game: the main window keeps the focus and Space plays, beside the name window.
+  const std::vector<XServer::Window> names = server_->WindowsTitled(nameTitle);
+  ASSERT_FALSE(names.empty());
+  covering_ = names[0];
+  ASSERT_TRUE(input_->Click(NewGameButton.x, NewGameButton.y));
+  model_.emplace(Square);
+  ASSERT_TRUE(WellShows("new_game"));
+  ASSERT_TRUE(Press({Space}));
+  ASSERT_TRUE(WellShows("played_beside_the_name_window"));
+  EXPECT_EQ(server_->FocusTitle(), "Zalmo");
+  EXPECT_FALSE(server_->WindowsTitled(nameTitle).empty()) << "the name window went";
+
+  // Escape on the name window gives the entry up; the keys are the game's again.
+  ASSERT_TRUE(input_->Click(names[0].x + 8 + 120, names[0].y + 8 + 10));
+  ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == nameTitle; }, 10s))
+      << "the name window did not take the focus";
+  ASSERT_TRUE(input_->Keys({"Escape"}));
+  ASSERT_TRUE(WindowCloses(nameTitle)) << "Escape did not give the entry up";
+  ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 10s))
+      << "the main window did not get the focus back";
+  EXPECT_EQ(folder_.Read("Data/Sys/Cham.zdt"), table);
+  covering_.reset();
+  ASSERT_TRUE(Press({Left}));
+  ASSERT_TRUE(WellShows("played_after_escape"));
+  EXPECT_TRUE(program_->Running());
 }
 
 TEST_F(EndToEnd, PauseBoxGivesTheKeysBack) {

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "render/well.h"
 
 namespace zalmo::e2e {
@@ -120,14 +122,70 @@ Bytes ChamTable(const std::vector<Place>& places) {
 
 // --- the program ---
 
-Program::Program(const XServer& server, const StartFolder& folder)
+Program::Program(const XServer& server, const StartFolder& folder,
+                 const std::vector<std::string>& runAs)
     : log_(folder.Path() / "program.log") {
-  process_.Start({ZALMO_PROGRAM}, xscreen::AsAPlayer(server.Name(), folder.Path(), log_));
+  static const std::string program = ZALMO_PROGRAM;  // copied: gcc 12 warns falsely on the literal
+  std::vector<std::string> command = runAs;
+  command.push_back(program);
+  process_.Start(command, xscreen::AsAPlayer(server.Name(), folder.Path(), log_));
 }
 
 std::string Program::Log() const {
   std::ifstream in(log_);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// --- a table the program cannot write ---
+
+UnwritableTable::UnwritableTable(const StartFolder& folder) : folder_(folder.Path()) {
+  namespace fs = std::filesystem;
+  using fs::perms;
+  const fs::path table = folder_ / "Data" / "Sys" / "Cham.zdt";
+  const fs::path sys = table.parent_path();
+  // Everyone may enter and read the start-up folder; only its owner may write in it.
+  const perms readable = perms::owner_all | perms::group_read | perms::group_exec |
+                         perms::others_read | perms::others_exec;
+  fs::permissions(folder_, readable);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_)) {
+    fs::permissions(entry.path(),
+                    entry.is_directory() ? readable : perms::owner_read | perms::owner_write |
+                                                          perms::group_read | perms::others_read);
+  }
+  if (geteuid() != 0) {
+    // Not the superuser: write protection holds for the test's own user.
+    fs::permissions(table, perms::owner_write, fs::perm_options::remove);
+    fs::permissions(sys, perms::owner_write, fs::perm_options::remove);
+    return;
+  }
+  const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534",
+                                           "--clear-groups", "--pdeathsig=KILL", "--"};
+  const auto asNobody = [&](std::vector<std::string> test) {
+    test.insert(test.begin(), nobody.begin(), nobody.end());
+    test.insert(test.begin() + static_cast<std::ptrdiff_t>(nobody.size()), "test");
+    return xscreen::RunTool(test);
+  };
+  if (OnPath("setpriv") && asNobody({"-x", ZALMO_PROGRAM}) && asNobody({"-r", table.string()}) &&
+      !asNobody({"-w", table.string()}) && !asNobody({"-w", sys.string()})) {
+    runAs_ = nobody;
+    return;
+  }
+  // The superuser writes any file, except one the file system holds immutable.
+  if (OnPath("chattr") && xscreen::RunTool({"chattr", "+i", table.string()})) {
+    immutable_ = true;
+    return;
+  }
+  why_ = "the program cannot run as the user nobody over the start-up folder (setpriv), and "
+         "the file system does not make the table immutable (chattr +i)";
+}
+
+UnwritableTable::~UnwritableTable() {
+  namespace fs = std::filesystem;
+  const fs::path table = folder_ / "Data" / "Sys" / "Cham.zdt";
+  if (immutable_) xscreen::RunTool({"chattr", "-i", table.string()});
+  std::error_code ignored;
+  fs::permissions(table.parent_path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+  fs::permissions(table, fs::perms::owner_write, fs::perm_options::add, ignored);
 }
 
 // --- the rules beside the program ---

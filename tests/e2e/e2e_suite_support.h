@@ -63,9 +63,11 @@ Bytes ChamTable(const std::vector<Place>& places);
 
 // The program in its start-up folder on the test's screen, as a player starts it: nothing but
 // a display in its environment. Its output is kept in the folder for a failing test to show.
+// `runAs` goes in front of the program's name: a command that runs it as another user.
 class Program {
  public:
-  Program(const XServer& server, const StartFolder& folder);
+  Program(const XServer& server, const StartFolder& folder,
+          const std::vector<std::string>& runAs = {});
   ~Program() { process_.Stop(); }
   bool Running() { return process_.Running(); }
   Process& process() { return process_; }
@@ -74,6 +76,29 @@ class Program {
  private:
   Process process_;
   std::filesystem::path log_;
+};
+
+// The best-results table of a start-up folder made one the program cannot write, from outside
+// the program: run as root, the program runs as the unprivileged user nobody over a folder it
+// may only read; run as another user, the file and its folder are write-protected; where
+// neither holds, the file is made immutable. The folder is the test's again afterwards.
+class UnwritableTable {
+ public:
+  explicit UnwritableTable(const StartFolder& folder);
+  ~UnwritableTable();
+  UnwritableTable(const UnwritableTable&) = delete;
+  UnwritableTable& operator=(const UnwritableTable&) = delete;
+
+  bool Made() const { return why_.empty(); }
+  const std::string& WhyNot() const { return why_; }
+  // What runs the program as another user (empty: as the test's own).
+  const std::vector<std::string>& RunAs() const { return runAs_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::vector<std::string> runAs_;
+  bool immutable_ = false;
+  std::string why_;
 };
 
 // The game as the rules play it, beside the real one. The program draws its pieces' colours at

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,6 +313,8 @@ TEST_F(MusicTest, BackgroundMusicHandsEachFailureOverOnceFromItsThread) {
          return MakeFluidSynthPlayer(options);
        },
        tune, "broken.sf2"},
+      {"out of memory", [] () -> std::unique_ptr<MusicPlayer> { throw std::bad_alloc(); },
+       tune, "Программе не хватило памяти (std::bad_alloc)"},
       {"not even an exception", [] () -> std::unique_ptr<MusicPlayer> { throw 7; }, tune,
        "Неизвестная ошибка"},
   };

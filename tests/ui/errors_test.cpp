@@ -9,11 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "fixture.h"
 #include "game/record.h"
 #include "platform/files.h"
+#include "ui/application.h"
 
 namespace zalmo::ui::test {
 namespace {
@@ -53,6 +58,96 @@ TEST(GuardedTest, EveryKindOfErrorEndsTheHandlerAndIsShown) {
   ExpectShownOnce(platform::MusicError("Нет синтезатора"), "Нет синтезатора.");
   ExpectShownOnce(std::runtime_error("Сбой."), "Сбой.");
   ExpectShownOnce(42, "Неизвестная ошибка.");
+}
+
+// A handler of the main window made to throw what a library throws (through the load's file
+// dialog): the player reads a Russian sentence with the library's words after it, and the game
+// goes on. The program's own errors stand as they are.
+class ThrowingDialogs final : public FileDialogs {
+ public:
+  std::optional<QString> OpenGame(QWidget*, const QString&) override {
+    Throw();
+    return std::nullopt;
+  }
+  std::optional<QString> SaveGame(QWidget*, const QString&) override {
+    Throw();
+    return std::nullopt;
+  }
+  std::function<void()> Throw;
+};
+
+class ForeignErrorTest : public MainWindowTest {
+ protected:
+  ForeignErrorTest() { fileDialogs = &dialogs; }
+  ThrowingDialogs dialogs;
+};
+
+TEST_F(ForeignErrorTest, ExceptionFromOutsideIsToldInRussianAndTheGameGoesOn) {
+  WriteGoodData();
+  TMain& main = Start();
+  boxes.Watch = main.Timer1;
+  const std::system_error system(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                 "pthread_create");
+  const struct {
+    const char* name;
+    std::function<void()> thrown;
+    QString shown;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); },
+       "Программе не хватило памяти (std::bad_alloc)."},
+      {"a library's system error", [&] { throw system; },
+       QStringLiteral("Системная функция сообщила об ошибке (%1).").arg(system.what())},
+      {"the standard library's own", [] { throw std::out_of_range("vector::_M_range_check"); },
+       "Внутренняя ошибка программы (vector::_M_range_check)."},
+      {"a file error of ours", [] { throw FileError("Файл «a.zlm» не найден"); },
+       "Файл «a.zlm» не найден."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.Boxes.clear();
+    dialogs.Throw = c.thrown;
+    main.SpeedButton4->click();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(boxes.Boxes[0].Error);
+    EXPECT_EQ(boxes.Boxes[0].Text.toStdString(), c.shown.toStdString());
+    EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
+    EXPECT_TRUE(main.State().Playing);
+    EXPECT_TRUE(main.Timer1->Enabled());
+    EXPECT_TRUE(main.isEnabled());
+  }
+}
+
+// What escapes past the handlers' guard went through Qt's code: the player is told once, in
+// the same words, and then the program ends.
+class Thrower : public QObject {
+ public:
+  bool event(QEvent*) override {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                            "pthread_create");
+  }
+};
+
+TEST(ApplicationTest, ErrorThatEscapesAHandlerIsToldOnceAndTheProgramEnds) {
+  auto* app = dynamic_cast<Application*>(QCoreApplication::instance());
+  ASSERT_NE(app, nullptr);
+  RecordingBoxes boxes;
+  int ended = 0;
+  app->SetErrorBoxes(&boxes, [&] { ++ended; });
+  Thrower thrower;
+  QEvent event(QEvent::User);
+  EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));
+  EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));  // a second one, while ending
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 5000));
+  app->SetErrorBoxes(nullptr);
+  EXPECT_EQ(ended, 1);
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_TRUE(boxes.Boxes[0].Error);
+  const std::system_error expected(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                   "pthread_create");
+  EXPECT_EQ(boxes.Boxes[0].Text.toStdString(),
+            QStringLiteral("Системная функция сообщила об ошибке (%1). Программа будет закрыта.")
+                .arg(expected.what())
+                .toStdString());
 }
 
 TEST(GuardedTest, AHandlerThatSucceedsShowsNothing) {

@@ -2,6 +2,7 @@
 // the name lands in the file at its place; any other score only says the game is over.
 #include <QTest>
 
+#include "keys_support.h"
 #include "side_fixture.h"
 
 namespace zalmo::ui::test {
@@ -167,6 +168,61 @@ TEST_F(BestResultsTest, FailedUpdateKeepsTheNameWindowForAnotherTry) {
                            std::uint16_t{9}));
   EXPECT_TRUE(Main().State().Playing);
   EXPECT_TRUE(Main().Timer1->Enabled());
+}
+
+// A table that cannot be written never holds the player: the name window stays for another
+// try, but the main window keeps the focus it is given and plays, and Escape gives the entry up.
+TEST_F(BestResultsTest, AfterAFailedUpdateTheMainWindowPlaysOnAndEscapeGivesTheEntryUp) {
+  TMain& main = Main();
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  WriteTable(TenEightFiveFiveThree);
+  EndGameWith(9);
+  TPName& names = *PName();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&names));
+  std::filesystem::rename(Sys("Cham.zdt"), folder.Path() / "kept");
+  names.Button1->click();
+  ASSERT_EQ(Errors().size(), 1u);
+  ASSERT_TRUE(names.isVisible());
+
+  // The main window activated (a click): it keeps the focus, not handing it back.
+  QApplication::processEvents();  // what the name window's showing left queued
+  main.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+  QApplication::processEvents();  // a hand-back that the activation asked for
+  EXPECT_EQ(QApplication::activeWindow(), &main);
+  main.SpeedButton3->click();
+  ASSERT_TRUE(main.State().Playing);
+  const TGameState before = main.State().S;
+  Press(&main, {Qt::Key_Space, Scan::Space});
+  Release(&main, {Qt::Key_Space, Scan::Space});
+  EXPECT_FALSE(main.State().S == before) << "Space did not reach the game";
+  EXPECT_TRUE(names.isVisible());
+
+  // Escape now gives the entry up: nothing is written, even to a table that could take it.
+  std::filesystem::rename(folder.Path() / "kept", Sys("Cham.zdt"));
+  const Bytes table = ReadBytes(Sys("Cham.zdt"));
+  names.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&names));
+  QTest::keyClick(names.Edit1, Qt::Key_Escape);
+  EXPECT_FALSE(names.isVisible());
+  EXPECT_EQ(ReadBytes(Sys("Cham.zdt")), table);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+  EXPECT_TRUE(main.isEnabled());
+  EXPECT_TRUE(main.State().Playing);
+  EXPECT_TRUE(main.Timer1->Enabled());
+  EXPECT_EQ(Errors().size(), 1u);
+
+  // The next entry asked for has no failure behind it: Escape does nothing again.
+  EndGameWith(20);
+  ASSERT_TRUE(names.isVisible());
+  QTest::keyClick(names.Edit1, Qt::Key_Escape);
+  EXPECT_TRUE(names.isVisible());
+  EXPECT_FALSE(main.isEnabled());
+  names.Button1->click();
+  EXPECT_FALSE(names.isVisible());
+  EXPECT_EQ(Place(ReadBytes(Sys("Cham.zdt")), 1).second, 20);
 }
 
 TEST_F(BestResultsTest, TableThatFilledUpMeanwhileIsLeftAsItIs) {

@@ -9,7 +9,7 @@ int main(int argc, char* argv[]) {
   ::testing::InitGoogleTest(&argc, argv);
   // ctest sets this; the fallback lets the binary run on its own, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  zalmo::ui::Application app(argc, argv);
   zalmo::ui::SetUpApplication(app);
   return RUN_ALL_TESTS();
 }
