@@ -99,7 +99,7 @@ TEST_F(ForeignErrorTest, ExceptionFromOutsideIsToldInRussianAndTheGameGoesOn) {
        QStringLiteral("Системная функция сообщила об ошибке (%1).").arg(system.what())},
       {"the standard library's own", [] { throw std::out_of_range("vector::_M_range_check"); },
        "Внутренняя ошибка программы (vector::_M_range_check)."},
-      {"a file error of ours", [] { throw FileError("Файл «a.zlm» не найден"); },
+      {"a file error of ours", [] { throw platform::FileError("Файл «a.zlm» не найден"); },
        "Файл «a.zlm» не найден."},
   };
   for (const auto& c : cases) {

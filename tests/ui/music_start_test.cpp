@@ -283,7 +283,9 @@ TEST_F(MusicStartTest, RealSynthesizerReportsAMissingTune) {
   EXPECT_TRUE(boxes.Boxes[0].Text.contains("не найден")) << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(main.State().Playing);
   // The file is checked before the library opens.
-  if (!loadedBefore) EXPECT_FALSE(platform::FluidSynthLoaded());
+  if (!loadedBefore) {
+    EXPECT_FALSE(platform::FluidSynthLoaded());
+  }
 }
 
 }  // namespace
