@@ -306,7 +306,7 @@ class XWaylandTest : public MutterSuite {
     return std::nullopt;
   }
 
-  static bool Seen(const Stacked& w) { return !w.title.empty() && w.width > 8 && w.height > 8; }
+  static bool Seen(const Stacked& w) { return xscreen::Seen(w); }
 
   // The side window, when it is the topmost window a player sees and has the keyboard.
   std::optional<Stacked> OnTopWithFocus(const WindowCase& c) {
@@ -318,13 +318,7 @@ class XWaylandTest : public MutterSuite {
   }
 
   std::string Described() {
-    std::string text = "stacking:";
-    for (const Stacked& w : server_->Stacking()) {
-      if (Seen(w))
-        text += " [" + w.title + " " + std::to_string(w.width) + "x" + std::to_string(w.height) +
-                "+" + std::to_string(w.x) + "+" + std::to_string(w.y) + "]";
-    }
-    return text + "; focus on \"" + server_->FocusTitle() + "\"";
+    return xscreen::DescribeStacking(*server_);
   }
 
   // The main window's picture of the well panel (the layout's (272, 8), 521 x 585).

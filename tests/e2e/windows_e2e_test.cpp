@@ -48,8 +48,7 @@ enum class Manager { None, Openbox };
 using Stacked = XServer::Stacked;
 
 bool IsMain(const Stacked& w) { return w.title == "Zalmo" && w.width == 800 && w.height == 600; }
-// Qt's own helper windows of a pixel share the program's title: not a window a player sees.
-bool Seen(const Stacked& w) { return !w.title.empty() && w.width > 8 && w.height > 8; }
+using xscreen::Seen;
 bool Is(const Stacked& w, const WindowCase& c) { return Seen(w) && w.title == c.title && !IsMain(w); }
 
 class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manager>> {
@@ -112,13 +111,7 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
 
   // The windows a player sees, bottom to top, for a failure's message.
   std::string Described() {
-    std::string text = "stacking:";
-    for (const Stacked& w : server_->Stacking()) {
-      if (Seen(w))
-        text += " [" + w.title + " " + std::to_string(w.width) + "x" + std::to_string(w.height) +
-                "+" + std::to_string(w.x) + "+" + std::to_string(w.y) + "]";
-    }
-    return text + "; focus on \"" + server_->FocusTitle() + "\"";
+    return xscreen::DescribeStacking(*server_);
   }
 
   bool Shows(const WindowCase& c) {

@@ -460,6 +460,20 @@ bool XServer::BindCharacters(const std::string& utf8) {
   return all;
 }
 
+bool Seen(const XServer::Stacked& window) {
+  return !window.title.empty() && window.width > 8 && window.height > 8;
+}
+
+std::string DescribeStacking(XServer& server) {
+  std::string text = "stacking:";
+  for (const XServer::Stacked& w : server.Stacking()) {
+    if (Seen(w))
+      text += " [" + w.title + " " + std::to_string(w.width) + "x" + std::to_string(w.height) +
+              "+" + std::to_string(w.x) + "+" + std::to_string(w.y) + "]";
+  }
+  return text + "; focus on \"" + server.FocusTitle() + "\"";
+}
+
 // --- start-up folders ---
 
 ScratchFolder::ScratchFolder(const std::string& prefix,

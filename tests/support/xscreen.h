@@ -147,6 +147,12 @@ class XServer {
   void* display_ = nullptr;  // Display*
 };
 
+// A window a player sees: titled, and larger than Qt's helper windows of a pixel that share the
+// program's title.
+bool Seen(const XServer::Stacked& window);
+// The windows a player sees, bottom to top, and the focus: for a failure's message.
+std::string DescribeStacking(XServer& server);
+
 // A picture of the whole screen saved by a grab tool (`tool DISPLAY FILE`) run as a process of
 // its own; true once the tool has ended and the file is there.
 bool GrabToFile(const std::string& tool, const std::string& display,
