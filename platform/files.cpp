@@ -244,6 +244,18 @@ void WriteInPlace(const fs::path& path, Fd& file, std::span<const std::uint8_t> 
   if (error != 0) ThrowWriteError(path, error);
 }
 
+// Makes `temp` beside the target with the bytes on the disk, ready to be moved or linked into
+// place. On a failure nothing is left of it, and the error names the target `path`.
+void WriteTemporary(const fs::path& path, const fs::path& temp, Fd& out,
+                    std::span<const std::uint8_t> bytes) {
+  int error = WriteAll(out.Get(), bytes);
+  if (error == 0) error = SyncFd(out.Get());  // on the disk before the move
+  if (const int closed = out.Close(); error == 0) error = closed;
+  if (error == 0) return;
+  ::unlink(temp.c_str());
+  ThrowWriteError(path, error);
+}
+
 }  // namespace
 
 void ReadFileStart(const fs::path& path, std::span<std::uint8_t> into) {
@@ -303,26 +315,19 @@ void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
     ThrowWriteError(path, error);
   }
 
-  auto fail = [&](int error) {
-    out.Close();
-    ::unlink(temp.c_str());
-    ThrowWriteError(path, error);
-  };
   // The new file keeps the permissions of the one it replaces.
   if (existing && S_ISREG(old.st_mode)) ::fchmod(out.Get(), old.st_mode & 07777);
-  if (const int error = WriteAll(out.Get(), bytes)) fail(error);
-  // On the disk before the move, so a crash leaves the old file or the whole new one.
-  if (const int error = SyncFd(out.Get())) fail(error);
-  if (const int error = out.Close()) fail(error);
+  // Whole on the disk before the move, so a crash leaves the old file or the whole new one.
+  WriteTemporary(path, temp, out, bytes);
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;
+    ::unlink(temp.c_str());
     // A sticky folder lets only a file's owner replace it; another may still write it.
     if (existing && S_ISREG(old.st_mode) && (error == EPERM || error == EACCES)) {
-      ::unlink(temp.c_str());
       WriteInPlace(path, existing, bytes);
       return;
     }
-    fail(error);
+    ThrowWriteError(path, error);
   }
   if (const int error = SyncFolder(FolderOf(target))) ThrowWriteError(path, error);
 }
@@ -335,14 +340,7 @@ bool CreateFileOnce(const fs::path& path, std::span<const std::uint8_t> bytes, f
   const fs::path temp = TempPathFor(path);
   Fd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode));
   if (!out) ThrowWriteError(path, errno);
-  auto fail = [&](int error) {
-    out.Close();
-    ::unlink(temp.c_str());
-    ThrowWriteError(path, error);
-  };
-  if (const int error = WriteAll(out.Get(), bytes)) fail(error);
-  if (const int error = SyncFd(out.Get())) fail(error);
-  if (const int error = out.Close()) fail(error);
+  WriteTemporary(path, temp, out, bytes);
   // A link, unlike a move, fails rather than replace a file made meanwhile.
   const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
   const int error = errno;
