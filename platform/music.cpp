@@ -6,12 +6,25 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/fileerror.h"
+#include "platform/fileread.h"
 #include "platform/fluidsynth_library.h"
 
 namespace zalmo::platform {
 
 namespace {
+
+// A tune or a soundfont that FluidSynth opens by its name: only a regular file, so that a pipe
+// or a device put there is refused and nothing waits on it.
+void RequireMusicFile(const std::string& what, const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (!std::filesystem::exists(status)) throw MusicError(what + QuotedPath(file) + " не найден");
+  if (std::filesystem::is_directory(status))
+    throw MusicError(what + QuotedPath(file) + ": это папка, а не файл");
+  if (!std::filesystem::is_regular_file(status))
+    throw MusicError(what + QuotedPath(file) + ": это не обычный файл");
+}
 
 // Loaded at the first use (a cheap check afterwards): only a game that plays music needs the
 // synthesizer.
@@ -156,9 +169,7 @@ class FluidSynthPlayer final : public MusicPlayer {
       }
       if (soundfont.empty()) throw MusicError("Не задан звуковой шрифт General MIDI");
     }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(soundfont, error))
-      throw MusicError("Звуковой шрифт " + QuotedPath(soundfont) + " не найден");
+    RequireMusicFile("Звуковой шрифт ", soundfont);
     return soundfont;
   }
 
@@ -193,9 +204,7 @@ class FluidSynthPlayer final : public MusicPlayer {
 
 void CheckMidiFile(const std::filesystem::path& midiFile) {
   const std::string name = QuotedPath(midiFile);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(midiFile, error))
-    throw MusicError("Файл музыки " + name + " не найден");
+  RequireMusicFile("Файл музыки ", midiFile);
   // Whole: FluidSynth reads all of it too when the tune starts.
   std::vector<std::uint8_t> bytes;
   try {
