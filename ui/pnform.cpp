@@ -10,11 +10,11 @@
 
 namespace zalmo::ui {
 
-QString FirstCharacters(const QString& text, int count) {
+QString KeptName(const QString& name) {
   // Counted by characters, so a letter beyond 16 bits is never cut in half.
-  const QList<uint> characters = text.toUcs4();
+  const QList<uint> characters = name.toUcs4();
   const auto* first = reinterpret_cast<const char32_t*>(characters.constData());
-  return QString::fromUcs4(first, std::min<qsizetype>(characters.size(), count));
+  return QString::fromUcs4(first, std::min<qsizetype>(characters.size(), qsizetype{ChamNameMax}));
 }
 
 TPName::TPName(SideWindowHost& host)
@@ -45,7 +45,7 @@ bool TPName::FormClose() {
   // The game is over: the main window comes back, the fall timer stays stopped.
   host_.SetMainEnabled(true);
   if (givingUp_) return true;
-  host_.SetPlayerName(FirstCharacters(Edit1->text(), int{ChamNameMax}));
+  host_.SetPlayerName(KeptName(Edit1->text()));
   updateFailed_ = !Guarded(host_.Boxes(), [this] { host_.ChamAdd(); });
   return !updateFailed_;
 }

@@ -32,7 +32,7 @@ class TPName : public SideWindow {
   bool givingUp_ = false;      // the closing under way writes nothing
 };
 
-// The first `count` characters of a name.
-QString FirstCharacters(const QString& text, int count);
+// A name as the best-results table keeps it: its first 25 characters.
+QString KeptName(const QString& name);
 
 }  // namespace zalmo::ui
