@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/gamefiles.h"
 #include "ui/messages.h"
+#include "ui/names.h"
 #include "ui/pnform.h"
 
 namespace zalmo::ui {

@@ -7,12 +7,10 @@
 #include <QWidget>
 
 #include "ui/mainlayout.h"
+#include "ui/names.h"
 #include "ui/widgets.h"
 
 namespace zalmo::ui {
-
-// The name label's text before a player has a name.
-inline const QString NoPlayerName = QStringLiteral("NONAME");
 
 // The layout's widgets; the names are the designer's.
 struct MainWidgets {

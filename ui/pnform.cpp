@@ -3,19 +3,11 @@
 
 #include <QKeyEvent>
 
-#include <algorithm>
 
-#include "game/cham.h"
 #include "ui/messages.h"
+#include "ui/names.h"
 
 namespace zalmo::ui {
-
-QString KeptName(const QString& name) {
-  // Counted by characters, so a letter beyond 16 bits is never cut in half.
-  const QList<uint> characters = name.toUcs4();
-  const auto* first = reinterpret_cast<const char32_t*>(characters.constData());
-  return QString::fromUcs4(first, std::min<qsizetype>(characters.size(), qsizetype{ChamNameMax}));
-}
 
 TPName::TPName(SideWindowHost& host)
     : SideWindow(host),

@@ -32,7 +32,4 @@ class TPName : public SideWindow {
   bool givingUp_ = false;      // the closing under way writes nothing
 };
 
-// A name as the best-results table keeps it: its first 25 characters.
-QString KeptName(const QString& name);
-
 }  // namespace zalmo::ui
