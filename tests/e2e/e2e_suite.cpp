@@ -80,15 +80,15 @@ class EndToEnd : public ::testing::Test {
 
   // Writes the start-up folder's data and starts the program; true once its main window has
   // the focus and shows the start-up well.
-  ::testing::AssertionResult Start(const TBlock& shape, const std::vector<Place>& best = {}) {
+  ::testing::AssertionResult Start(const TBlock& shape, const Places& best = {}) {
     WriteData(shape, best);
     return Launch(shape);
   }
 
-  void WriteData(const TBlock& shape, const std::vector<Place>& best = {}) {
+  void WriteData(const TBlock& shape, const Places& best = {}) {
     folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
-    folder_.Write("Data/Sys/blocks.dat", Library(shape));
-    folder_.Write("Data/Sys/Cham.zdt", ChamTable(best));
+    folder_.Write("Data/Sys/blocks.dat", Pieces(Library(shape)));
+    folder_.Write("Data/Sys/Cham.zdt", BestResults(best));
   }
 
   // Starts the program on the data written; `runAs` in front of it.
@@ -246,7 +246,7 @@ std::unique_ptr<XServer> EndToEnd::server_;
 
 // A flat piece of three cubes in the box's second layer: it fits at depth 0, so keys alone
 // bring it in, and it looks different after every turn.
-const TBlock Corner = Shape({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}});
+const TBlock Corner = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}});
 
 TEST_F(EndToEnd, StartUpPicture) {
   ASSERT_TRUE(Start(Corner));
@@ -284,7 +284,7 @@ TEST_F(EndToEnd, PieceMovedTurnedAndDroppedWhereTheRulesPutIt) {
 }
 
 // A flat 2 x 2 square: sixteen of them fill a layer.
-const TBlock Square = Shape({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
+const TBlock Square = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
 
 TEST_F(EndToEnd, LayerFilledAndClearedWithTheScoreShown) {
   ASSERT_TRUE(Start(Square));
@@ -367,7 +367,7 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   const RecordBytes record = WriteRecord(state);
   folder_.Write("Data/Save/tower.zlm", Bytes(record.begin(), record.end()));
 
-  const std::vector<Place> best = {{"A", 10}, {"B", 8}, {"C", 5}, {"D", 5}, {"E", 3}};
+  const Places best = {{"A", 10}, {"B", 8}, {"C", 5}, {"D", 5}, {"E", 3}};
   ASSERT_TRUE(Start(Square, best));
   ASSERT_TRUE(ThroughFileDialog(LoadButton, "tower.zlm"));
   model_.emplace(Square, state);
@@ -383,7 +383,7 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   ASSERT_TRUE(WellShows("over"));  // the name window stood over the well until now
 
   // Place 3, above the older 5s; the 3 drops out. The name in code page 1251.
-  Bytes expected = ChamTable({{"A", 10}, {"B", 8}, {"......", 7}, {"C", 5}, {"D", 5}});
+  Bytes expected = BestResults({{"A", 10}, {"B", 8}, {"......", 7}, {"C", 5}, {"D", 5}});
   const std::uint8_t tester[] = {0xD2, 0xE5, 0xF1, 0xF2, 0xE5, 0xF0};
   std::copy(std::begin(tester), std::end(tester), expected.begin() + 2 * 28 + 1);
   Bytes table;

@@ -474,31 +474,4 @@ std::string DescribeStacking(XServer& server) {
   return text + "; focus on \"" + server.FocusTitle() + "\"";
 }
 
-// --- start-up folders ---
-
-ScratchFolder::ScratchFolder(const std::string& prefix,
-                             const std::vector<std::filesystem::path>& folders) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-  path_ = pattern;
-  for (const auto& folder : folders) std::filesystem::create_directories(path_ / folder);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchFolder::Write(const std::filesystem::path& relative, std::string_view bytes) const {
-  const std::filesystem::path file = path_ / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ScratchFolder::Read(const std::filesystem::path& relative) const {
-  std::ifstream in(path_ / relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace zalmo::xscreen

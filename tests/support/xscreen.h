@@ -158,20 +158,4 @@ std::string DescribeStacking(XServer& server);
 bool GrabToFile(const std::string& tool, const std::string& display,
                 const std::filesystem::path& file, Clock::duration limit = 10s);
 
-// A start-up folder of the caller's own in the temporary folder, removed at the end.
-class ScratchFolder {
- public:
-  ScratchFolder(const std::string& prefix, const std::vector<std::filesystem::path>& folders);
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  void Write(const std::filesystem::path& relative, std::string_view bytes) const;
-  std::string Read(const std::filesystem::path& relative) const;
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace zalmo::xscreen
