@@ -393,11 +393,13 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
       << std::string(table.begin() + std::min<std::ptrdiff_t>(2 * 28 + 1, std::ssize(table)),
                      table.begin() + std::min<std::ptrdiff_t>(2 * 28 + 26, std::ssize(table)))
       << "\" (code page 1251)";
-  // After the end, keys change nothing.
+  // After the end, keys change nothing: the well that the program draws anew once it has
+  // handled them is the same.
   ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 5s));
   ASSERT_TRUE(Press({Up, Space}));
-  std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(WellShows("keys_after_over", 1s));
+  const Shot well = WellPicture(model_->Expected(model_->Colours().front()));
+  ASSERT_TRUE(server_->Cover(WellLeft, WellTop, well.width, well.height)) << "no cover showed";
+  EXPECT_TRUE(WellShows("keys_after_over"));
 }
 
 // A best-results table the program may not write: OK reports it and the name window stays

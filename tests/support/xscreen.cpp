@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -254,6 +255,26 @@ Shot XServer::GrabWindow(unsigned long window, int x, int y, int width, int heig
   }
   XDestroyImage(image);
   return shot;
+}
+
+bool XServer::Cover(int x, int y, int width, int height) {
+  Display* display = Dpy(display_);
+  constexpr unsigned long Magenta = 0xFF00FF;  // a colour the game never draws
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;  // no window manager takes it in or gives it the focus
+  attributes.background_pixel = Magenta;
+  const ::Window cover = XCreateWindow(
+      display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  const Shot shown = Grab(x, y, width, height);
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  return !shown.pixels.empty() &&
+         std::all_of(shown.pixels.begin(), shown.pixels.end(),
+                     [](std::uint32_t p) { return p == (0xFF000000u | Magenta); });
 }
 
 std::uint32_t XServer::Pixel(int x, int y) {

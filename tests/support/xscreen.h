@@ -103,6 +103,10 @@ class XServer {
   Shot Grab(int x, int y, int width, int height);
   // Part of one window's own picture: a rootless server (XWayland) has no picture of its root.
   Shot GrabWindow(unsigned long window, int x, int y, int width, int height);
+  // Shows a window of the test's own over an area of the screen and takes it away again, so
+  // that the windows below draw the area anew once they have handled every event sent to them
+  // before. True when the cover was seen on the screen.
+  bool Cover(int x, int y, int width, int height);
   // One pixel, 0xFFRRGGBB; 0 when it cannot be read.
   std::uint32_t Pixel(int x, int y);
   // The title of the window that has the keyboard focus ("" when none).
