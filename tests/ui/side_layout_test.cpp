@@ -1,5 +1,6 @@
 // The side windows as a player meets them: captions, client sizes, and the controls that a
-// player reads or presses, at their places. Lines, frames and pictures are left to the pixels.
+// player reads or presses, at their places. The lines and frames between them are not typed
+// again here.
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
