@@ -17,6 +17,7 @@
 
 namespace zalmo::test {
 
+using support::FastFolder;
 using support::ScratchFolder;
 
 // A scratch folder is its maker's alone: this lets a child that runs as another user reach the
@@ -81,15 +82,6 @@ inline ChildReport RunInChild(const std::function<std::string()>& body, bool asP
   ::close(pipeFds[0]);
   ::waitpid(pid, &report.Status, 0);
   return report;
-}
-
-// In memory where the system has it: what a test checks there does not depend on the disk,
-// and a disk busy with other work makes each fsync take milliseconds.
-inline std::filesystem::path FastFolder() {
-  std::error_code ec;
-  return std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-             ? std::filesystem::path("/dev/shm")
-             : std::filesystem::temp_directory_path();
 }
 
 }  // namespace zalmo::test

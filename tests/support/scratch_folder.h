@@ -1,8 +1,9 @@
-// A folder of a test's own in the temporary folder, removed at the end: files written into it
-// and read back as bytes.
+// A folder of a test's own in the temporary folder or in memory, removed at the end: files
+// written into it and read back as bytes.
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,15 @@
 namespace zalmo::support {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// In memory where the system has it: what a test checks there does not depend on the disk,
+// and a disk busy with other work makes each fsync take milliseconds.
+inline std::filesystem::path FastFolder() {
+  std::error_code ec;
+  return std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+             ? std::filesystem::path("/dev/shm")
+             : std::filesystem::temp_directory_path();
+}
 
 class ScratchFolder {
  public:
