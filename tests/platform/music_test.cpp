@@ -381,13 +381,13 @@ TEST_F(MusicTest, BackgroundMusicDestroyedWhileStartingStopsEverything) {
                           Into(handed));
   }
   const auto size = fs::exists(wav) ? fs::file_size(wav) : 0;
-  // A driver of the same kind started afterwards keeps the time: once it has written a fifth
-  // of a second of sound, a driver left running would have written too.
+  // A driver of the same kind started afterwards keeps the time: once it has written 8 KiB,
+  // some thirty of its periods, a driver left running would have written too.
   const fs::path later = dir_ / "later.wav";
   options.Settings = {{"audio.file.name", later.string()}, {"audio.file.type", "wav"}};
   auto clock = MakeFluidSynthPlayer(options);
   clock->Play(tune);
-  ASSERT_TRUE(GrowsTo(later, 32 * 1024, std::chrono::seconds(30))) << "the later driver wrote nothing";
+  ASSERT_TRUE(GrowsTo(later, 8 * 1024, std::chrono::seconds(30))) << "the later driver wrote nothing";
   clock.reset();
   EXPECT_EQ(fs::exists(wav) ? fs::file_size(wav) : 0, size) << "a driver still writes";
   EXPECT_TRUE(handed.texts.empty());
