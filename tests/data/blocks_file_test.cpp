@@ -1,18 +1,24 @@
 // The delivered piece library: made by its generator, and fit for play.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <set>
 
 #include "platform/gamefiles.h"
-#include "support.h"
+#include "tests/support/game_data.h"
 #include "tests/platform/files_support.h"
 
 namespace zalmo::test {
 namespace {
 
+using support::Cell3;
+using support::CubesOf;
+using support::FreshPole;
+
 const std::filesystem::path kCommitted = std::filesystem::path(ZALMO_SOURCE_DIR) / "Data/Sys/blocks.dat";
 
 TEST(DeliveredPieces, TheCommittedFileIsTheGeneratorsOutput) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string command =
       std::string("\"") + ZALMO_MAKE_BLOCKS + "\" \"" + (dir / "blocks.dat").string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;

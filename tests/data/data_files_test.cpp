@@ -1,10 +1,11 @@
 // The delivered settings and best-results files: made by their generator.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 #include "game/cham.h"
 #include "game/options.h"
 #include "platform/gamefiles.h"
-#include "support.h"
 #include "tests/platform/files_support.h"
 
 namespace zalmo::test {
@@ -13,7 +14,7 @@ namespace {
 const std::filesystem::path kSys = std::filesystem::path(ZALMO_SOURCE_DIR) / "Data/Sys";
 
 TEST(DeliveredData, TheCommittedFilesAreTheGeneratorsOutput) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string command = std::string("\"") + ZALMO_MAKE_DATA + "\" \"" + dir.Path().string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const char* name : {"Opt.zdt", "Cham.zdt"}) {

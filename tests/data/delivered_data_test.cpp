@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/read_all.h"
+#include "tests/support/scratch_folder.h"
 
 namespace zalmo::platform {
 namespace {
@@ -20,18 +21,18 @@ namespace fs = std::filesystem;
 
 using support::ReadAll;
 
-// Runs a generator into a fresh temporary folder and returns the folder.
-fs::path Generate(const std::string& tool, const std::string& folderName,
+// Runs a generator into a folder of its own below `scratch` and returns that folder.
+fs::path Generate(const std::string& tool, const support::ScratchFolder& scratch,
                   const std::string& option = "") {
-  const fs::path folder = fs::temp_directory_path() / folderName;
-  fs::remove_all(folder);
+  const fs::path folder = scratch / "generated";
   const std::string command = "\"" + tool + "\" " + option + " \"" + folder.string() + "\"";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return folder;
 }
 
 TEST(DeliveredMusic, EqualsTheGeneratorsOutputAndIsWholeMidi) {
-  const fs::path fresh = Generate(ZALMO_MAKE_MUSIC, "zalmo_music_check");
+  const support::ScratchFolder scratch("zalmo-music-check");
+  const fs::path fresh = Generate(ZALMO_MAKE_MUSIC, scratch);
   const fs::path delivered = fs::path(ZALMO_SOURCE_DIR) / "Data" / "Sounds";
   for (const char* name : {"music00.mid", "music01.mid", "music02.mid"}) {
     SCOPED_TRACE(name);
@@ -40,7 +41,6 @@ TEST(DeliveredMusic, EqualsTheGeneratorsOutputAndIsWholeMidi) {
     EXPECT_EQ(bytes, ReadAll(fresh / name)) << "rerun the generator and commit its output";
     EXPECT_NO_THROW(CheckMidiFile(delivered / name));
   }
-  fs::remove_all(fresh);
 }
 
 QImage Decode(const fs::path& path) {
@@ -66,7 +66,8 @@ testing::AssertionResult SamePixels(const QImage& a, const QImage& b) {
 }
 
 TEST(DeliveredPictures, EqualTheGeneratorsOutputPixelForPixel) {
-  const fs::path fresh = Generate(ZALMO_MAKE_PICTURES, "zalmo_pictures_check");
+  const support::ScratchFolder scratch("zalmo-pictures-check");
+  const fs::path fresh = Generate(ZALMO_MAKE_PICTURES, scratch);
   const fs::path delivered = fs::path(ZALMO_SOURCE_DIR) / "ui" / "resources";
   struct Picture {
     const char* Name;
@@ -90,12 +91,12 @@ TEST(DeliveredPictures, EqualTheGeneratorsOutputPixelForPixel) {
   // The disabled face differs from the face: it is not a copy of it.
   const QImage strip = Decode(delivered / "btn_new.png");
   EXPECT_NE(strip.copy(0, 0, 73, 73), strip.copy(73, 0, 73, 73));
-  fs::remove_all(fresh);
 }
 
 // The menu's icons, one per hicolor size, with a clear ground around the piece.
 TEST(DeliveredIcons, EqualTheGeneratorsOutputInEverySize) {
-  const fs::path fresh = Generate(ZALMO_MAKE_PICTURES, "zalmo_icons_check", "--icons");
+  const support::ScratchFolder scratch("zalmo-icons-check");
+  const fs::path fresh = Generate(ZALMO_MAKE_PICTURES, scratch, "--icons");
   const fs::path delivered = fs::path(ZALMO_SOURCE_DIR) / "dist" / "icons";
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     const std::string name = "zalmo-" + std::to_string(size) + ".png";
@@ -111,7 +112,6 @@ TEST(DeliveredIcons, EqualTheGeneratorsOutputInEverySize) {
                          .convertToFormat(QImage::Format_ARGB32);
     EXPECT_TRUE(SamePixels(a, b)) << "rerun the generator with --icons and commit its output";
   }
-  fs::remove_all(fresh);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/read_all.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/tune_render.h"
 
 namespace {
@@ -33,19 +34,14 @@ struct Outcome {
 
 // The generator on the given soundfont and tunes; what it printed on stderr.
 Outcome Cut(const fs::path& in, const fs::path& out, const std::vector<fs::path>& tunes) {
-  // One file for each test: ctest runs them side by side.
-  const fs::path errors =
-      fs::temp_directory_path() /
-      ("zalmo_cut_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-       ".txt");
+  const zalmo::support::ScratchFolder scratch("zalmo-cut");
+  const fs::path errors = scratch / "errors.txt";
   std::string command =
       "\"" ZALMO_CUT_SOUNDFONT "\" \"" + in.string() + "\" \"" + out.string() + "\"";
   for (const fs::path& tune : tunes) command += " \"" + tune.string() + "\"";
   command += " 2>\"" + errors.string() + "\"";
   const int status = std::system(command.c_str());
-  Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(errors)};
-  fs::remove(errors);
-  return run;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(errors)};
 }
 
 std::vector<fs::path> DeliveredTunes() {
@@ -62,13 +58,13 @@ class Soundfont : public testing::Test {
 };
 
 TEST_F(Soundfont, DeliveredOneIsTheGeneratorsOutput) {
-  const fs::path fresh = fs::temp_directory_path() / "zalmo_tunes_check.sf2";
+  const zalmo::support::ScratchFolder scratch("zalmo-tunes");
+  const fs::path fresh = scratch / "tunes.sf2";
   const Outcome run = Cut(FullSoundfont, fresh, DeliveredTunes());
   ASSERT_EQ(run.Status, 0) << run.Errors;
   const std::string delivered = ReadAll(Sounds / "tunes.sf2");
   ASSERT_FALSE(delivered.empty());
   EXPECT_TRUE(delivered == ReadAll(fresh)) << "rerun the generator and commit its output";
-  fs::remove(fresh);
 }
 
 // --- Rendering: the tune through FluidSynth's own player, with the game's settings.
@@ -123,9 +119,8 @@ std::string RiffChunk(const std::string& id, const std::string& body) {
 }
 
 TEST_F(Soundfont, BrokenInputsAreRefusedNamingTheFile) {
-  const fs::path dir = fs::temp_directory_path() / "zalmo_cut_broken";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const zalmo::support::ScratchFolder scratch("zalmo-cut-broken");
+  const fs::path dir = scratch.Path();
   const std::string full = ReadAll(FullSoundfont);
   const std::string tune = ReadAll(Sounds / Tunes[0]);
   // Every record of one list of the whole file with a field set to `value`.
@@ -184,7 +179,6 @@ TEST_F(Soundfont, BrokenInputsAreRefusedNamingTheFile) {
   EXPECT_NE(run.Errors.find((dir / "no" / "out.sf2").string() + ": cannot write"),
             std::string::npos)
       << run.Errors;
-  fs::remove_all(dir);
 }
 
 }  // namespace

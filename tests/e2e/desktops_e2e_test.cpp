@@ -135,7 +135,7 @@ class Mutter {
     return reply.type() == QDBusMessage::ReplyMessage;
   }
 
-  xscreen::ScratchFolder runtime_;  // XDG_RUNTIME_DIR: private, 0700
+  support::ScratchFolder runtime_;  // XDG_RUNTIME_DIR: private, 0700
   Process process_;
   std::string wayland_;
   std::map<std::string, std::string> env_;
@@ -272,9 +272,8 @@ class XWaylandTest : public MutterSuite {
     MutterSuite::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
-    folder_.Write("Data/Sys/blocks.dat", Library(Shape({{2, 2, 1}})));
-    folder_.Write("Data/Sys/Cham.zdt", ChamTable({{"None", 0}, {"None", 0}, {"None", 0},
-                                                  {"None", 0}, {"None", 0}}));
+    folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
+    folder_.Write("Data/Sys/Cham.zdt", BestResults({}));
     // The test's own connection to XWayland, with its authorization.
     ::setenv("XAUTHORITY", mutter_->Env("XAUTHORITY").c_str(), 1);
     server_ = std::make_unique<XServer>(XServer::Existing{mutter_->Env("DISPLAY")});
@@ -513,9 +512,8 @@ class WaylandTest : public MutterSuite {
 // typed into the name window lands in the best results.
 TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
   folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));
-  folder_.Write("Data/Sys/blocks.dat", Library(Shape({{2, 2, 1}})));
-  folder_.Write("Data/Sys/Cham.zdt", ChamTable({{"None", 0}, {"None", 0}, {"None", 0},
-                                                {"None", 0}, {"None", 0}}));
+  folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
+  folder_.Write("Data/Sys/Cham.zdt", BestResults({}));
   std::filesystem::create_directories(folder_.Path() / "Data" / "Save");
   // A game with 7 points whose next piece cannot enter the full well.
   ASSERT_TRUE(xscreen::RunTool(

@@ -81,15 +81,15 @@ class EndToEnd : public ::testing::Test {
 
   // Writes the start-up folder's data and starts the program; true once its main window has
   // the focus and shows the start-up well.
-  ::testing::AssertionResult Start(const TBlock& shape, const std::vector<Place>& best = {}) {
+  ::testing::AssertionResult Start(const TBlock& shape, const Places& best = {}) {
     WriteData(shape, best);
     return Launch(shape);
   }
 
-  void WriteData(const TBlock& shape, const std::vector<Place>& best = {}) {
+  void WriteData(const TBlock& shape, const Places& best = {}) {
     folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
-    folder_.Write("Data/Sys/blocks.dat", Library(shape));
-    folder_.Write("Data/Sys/Cham.zdt", ChamTable(best));
+    folder_.Write("Data/Sys/blocks.dat", Pieces(Library(shape)));
+    folder_.Write("Data/Sys/Cham.zdt", BestResults(best));
   }
 
   // Starts the program on the data written; `runAs` in front of it.
@@ -258,7 +258,7 @@ std::unique_ptr<XServer> EndToEnd::server_;
 
 // A flat piece of three cubes in the box's second layer: it fits at depth 0, so keys alone
 // bring it in, and it looks different after every turn.
-const TBlock Corner = Shape({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}});
+const TBlock Corner = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}});
 
 TEST_F(EndToEnd, StartUpPicture) {
   ASSERT_TRUE(Start(Corner));
@@ -296,7 +296,7 @@ TEST_F(EndToEnd, PieceMovedTurnedAndDroppedWhereTheRulesPutIt) {
 }
 
 // A flat 2 x 2 square: sixteen of them fill a layer.
-const TBlock Square = Shape({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
+const TBlock Square = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
 
 TEST_F(EndToEnd, LayerFilledAndClearedWithTheScoreShown) {
   ASSERT_TRUE(Start(Square));
@@ -379,7 +379,7 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   const RecordBytes record = WriteRecord(state);
   folder_.Write("Data/Save/tower.zlm", Bytes(record.begin(), record.end()));
 
-  const std::vector<Place> best = {{"A", 10}, {"B", 8}, {"C", 5}, {"D", 5}, {"E", 3}};
+  const Places best = {{"A", 10}, {"B", 8}, {"C", 5}, {"D", 5}, {"E", 3}};
   ASSERT_TRUE(Start(Square, best));
   ASSERT_TRUE(ThroughFileDialog(LoadButton, "tower.zlm"));
   model_.emplace(Square, state);
@@ -395,7 +395,7 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   ASSERT_TRUE(WellShows("over"));  // the name window stood over the well until now
 
   // Place 3, above the older 5s; the 3 drops out. The name in code page 1251.
-  Bytes expected = ChamTable({{"A", 10}, {"B", 8}, {"......", 7}, {"C", 5}, {"D", 5}});
+  Bytes expected = BestResults({{"A", 10}, {"B", 8}, {"......", 7}, {"C", 5}, {"D", 5}});
   const std::uint8_t tester[] = {0xD2, 0xE5, 0xF1, 0xF2, 0xE5, 0xF0};
   std::copy(std::begin(tester), std::end(tester), expected.begin() + 2 * 28 + 1);
   Bytes table;
@@ -405,11 +405,13 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
       << std::string(table.begin() + std::min<std::ptrdiff_t>(2 * 28 + 1, std::ssize(table)),
                      table.begin() + std::min<std::ptrdiff_t>(2 * 28 + 26, std::ssize(table)))
       << "\" (code page 1251)";
-  // After the end, keys change nothing.
+  // After the end, keys change nothing: the well that the program draws anew once it has
+  // handled them is the same.
   ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 5s));
   ASSERT_TRUE(Press({Up, Space}));
-  std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(WellShows("keys_after_over", 1s));
+  const Shot well = WellPicture(model_->Expected(model_->Colours().front()));
+  ASSERT_TRUE(server_->Cover(WellLeft, WellTop, well.width, well.height)) << "no cover showed";
+  EXPECT_TRUE(WellShows("keys_after_over"));
 }
 
 // A best-results table the program may not write: OK reports it and the name window stays

@@ -38,7 +38,7 @@ Shot MainWindowAsDrawn(std::uint16_t score, const std::string& name) {
   OffscreenApplication();
   StartFolder folder;
   folder.Write("Data/Sys/Opt.zdt", Settings(0, 65535));
-  folder.Write("Data/Sys/blocks.dat", Library(Shape({{2, 2, 2}})));
+  folder.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 2}}))));
   Shot shot;
   {
     ui::QtMessageBoxes boxes;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <string_view>
 
 #include <unistd.h>
 
@@ -75,49 +73,6 @@ bool Input::Type(const std::string& utf8) {
 bool Input::Click(int x, int y) {
   // Without --sync: it would wait for a motion that never comes when the pointer is there already.
   return Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-}
-
-// --- data ---
-
-StartFolder::StartFolder() : ScratchFolder("zalmo-e2e", {"Data/Sys", "Data/Save"}) {}
-
-void StartFolder::Write(const std::filesystem::path& relative, const Bytes& bytes) const {
-  ScratchFolder::Write(relative, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                  bytes.size()));
-}
-
-Bytes StartFolder::Read(const std::filesystem::path& relative) const {
-  const std::string bytes = ScratchFolder::Read(relative);
-  return Bytes(bytes.begin(), bytes.end());
-}
-
-Bytes Settings(std::uint8_t music, std::uint16_t interval) {
-  return {music, 0, static_cast<std::uint8_t>(interval & 0xFF),
-          static_cast<std::uint8_t>(interval >> 8)};
-}
-
-Bytes Library(const TBlock& shape) {
-  Bytes bytes;
-  for (int i = 0; i < PieceCount; ++i) bytes.insert(bytes.end(), shape.begin(), shape.end());
-  return bytes;
-}
-
-TBlock Shape(std::initializer_list<std::array<int, 3>> cells) {
-  TBlock shape{};
-  for (const auto& [i, j, k] : cells) shape[static_cast<std::size_t>(BoxIndex(i, j, k))] = 1;
-  return shape;
-}
-
-Bytes ChamTable(const std::vector<Place>& places) {
-  Bytes bytes(140, 0);
-  for (std::size_t i = 0; i < places.size() && i < 5; ++i) {
-    std::uint8_t* entry = bytes.data() + 28 * i;
-    entry[0] = static_cast<std::uint8_t>(places[i].name.size());
-    std::memcpy(entry + 1, places[i].name.data(), std::min<std::size_t>(places[i].name.size(), 25));
-    entry[26] = static_cast<std::uint8_t>(places[i].score & 0xFF);
-    entry[27] = static_cast<std::uint8_t>(places[i].score >> 8);
-  }
-  return bytes;
 }
 
 // --- the program ---

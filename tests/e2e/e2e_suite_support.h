@@ -3,17 +3,17 @@
 // itself to say what the well must look like.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "game/types.h"
 #include "render/canvas.h"
+#include "tests/support/game_data.h"
+#include "tests/support/scratch_folder.h"
 #include "xscreen.h"
 
 namespace zalmo::e2e {
@@ -25,7 +25,13 @@ using xscreen::Process;
 using xscreen::SavePpm;
 using xscreen::Shot;
 using xscreen::XServer;
-using Bytes = std::vector<std::uint8_t>;
+using support::BestResults;
+using support::Bytes;
+using support::Cubes;
+using support::Library;
+using support::Pieces;
+using support::Places;
+using support::Settings;
 
 Shot FromBitmap(const render::Bitmap& bitmap);
 
@@ -45,21 +51,10 @@ class Input {
 };
 
 // A start-up folder of the test's own, removed at the end.
-class StartFolder : public xscreen::ScratchFolder {
+class StartFolder : public support::ScratchFolder {
  public:
-  StartFolder();
-  void Write(const std::filesystem::path& relative, const Bytes& bytes) const;
-  Bytes Read(const std::filesystem::path& relative) const;
+  StartFolder() : ScratchFolder("zalmo-e2e", {"Data/Sys", "Data/Save"}) {}
 };
-
-Bytes Settings(std::uint8_t music, std::uint16_t interval);
-Bytes Library(const TBlock& shape);                             // five times the same shape
-TBlock Shape(std::initializer_list<std::array<int, 3>> cells);  // box cells (I, J, K), 1..4
-struct Place {
-  std::string name;  // ASCII
-  std::uint16_t score;
-};
-Bytes ChamTable(const std::vector<Place>& places);
 
 // The program in its start-up folder on the test's screen, as a player starts it: nothing but
 // a display in its environment. Its output is kept in the folder for a failing test to show.

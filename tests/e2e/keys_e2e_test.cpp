@@ -14,7 +14,9 @@
 #include "game/record.h"
 #include "render/well.h"
 #include "tests/support/drawn_well.h"
+#include "tests/support/game_data.h"
 #include "tests/support/read_all.h"
+#include "tests/support/scratch_folder.h"
 #include "xscreen.h"
 
 namespace zalmo::e2e {
@@ -30,25 +32,15 @@ constexpr int LoadX = 136, SaveX = 211, ButtonRowY = 389;
 constexpr int PauseY = 539;  // below Load
 
 // A bar of two cubes along x: each turn shows.
-TBlock Bar() {
-  TBlock shape{};
-  shape[static_cast<std::size_t>(BoxIndex(2, 2, 2))] = 1;
-  shape[static_cast<std::size_t>(BoxIndex(3, 2, 2))] = 1;
-  return shape;
-}
+TBlock Bar() { return support::Cubes({{2, 2, 2}, {3, 2, 2}}); }
 
 // A start-up folder: music off, an interval so long that only keys move the piece, the bar
 // five times, an empty save folder.
-class StartFolder : public ScratchFolder {
+class StartFolder : public support::ScratchFolder {
  public:
   StartFolder() : ScratchFolder("zalmo-keys", {"Data/Sys", "Data/Save"}) {
-    Write("Data/Sys/Opt.zdt", std::string{'\0', '\0', '\xFF', '\xFF'});
-    std::string pieces;
-    for (int shape = 0; shape < 5; ++shape) {
-      const TBlock bar = Bar();
-      pieces.append(bar.begin(), bar.end());
-    }
-    Write("Data/Sys/blocks.dat", pieces);
+    Write("Data/Sys/Opt.zdt", support::Settings(0, 65535));
+    Write("Data/Sys/blocks.dat", support::Pieces(support::Library(Bar())));
   }
 };
 

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_data.h"
 #include "tests/support/read_all.h"
+#include "tests/support/scratch_folder.h"
 #include "xscreen.h"
 
 namespace {
@@ -26,7 +28,8 @@ using zalmo::xscreen::Clock;
 using zalmo::xscreen::Environment;
 using zalmo::xscreen::OnPath;
 using zalmo::xscreen::Process;
-using zalmo::xscreen::ScratchFolder;
+using zalmo::support::ScratchFolder;
+using zalmo::support::Settings;
 using zalmo::xscreen::StartOptions;
 using zalmo::xscreen::XServer;
 
@@ -170,7 +173,7 @@ class MusicHeard : public ::testing::Test {
     for (const auto& tune : fs::directory_iterator(data / "Sounds"))
       start_->Write(fs::path("Data/Sounds") / tune.path().filename(), ReadAll(tune.path()));
     // Music, then an interval so long that nothing falls.
-    start_->Write("Data/Sys/Opt.zdt", std::string{static_cast<char>(music), 0, '\xFF', '\xFF'});
+    start_->Write("Data/Sys/Opt.zdt", Settings(music, 65535));
 
     log_ = start_->Path() / "program.log";
     StartOptions options = zalmo::xscreen::AsAPlayer(screen_->Name(), start_->Path(), log_);

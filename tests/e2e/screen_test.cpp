@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/game_data.h"
+#include "tests/support/scratch_folder.h"
 #include "xscreen.h"
 
 namespace {
@@ -18,10 +20,10 @@ namespace {
 using namespace zalmo::xscreen;
 
 // Music off, and an interval so long that the first piece does not appear during the test.
-class ScratchData : public ScratchFolder {
+class ScratchData : public zalmo::support::ScratchFolder {
  public:
   ScratchData() : ScratchFolder("zalmo-screen", {"Data/Sys"}) {
-    Write("Data/Sys/Opt.zdt", std::string{'\0', '\0', '\xFF', '\xFF'});
+    Write("Data/Sys/Opt.zdt", zalmo::support::Settings(0, 65535));
     std::string pieces(320, '\0');
     for (int shape = 0; shape < 5; ++shape) pieces[static_cast<std::size_t>(64 * shape + 21)] = 1;
     Write("Data/Sys/blocks.dat", pieces);

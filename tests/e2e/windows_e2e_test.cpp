@@ -66,9 +66,8 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
           << "openbox did not start";
     }
     folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
-    folder_.Write("Data/Sys/blocks.dat", Library(Shape({{2, 2, 1}})));
-    folder_.Write("Data/Sys/Cham.zdt", ChamTable({{"None", 0}, {"None", 0}, {"None", 0},
-                                                  {"None", 0}, {"None", 0}}));
+    folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
+    folder_.Write("Data/Sys/Cham.zdt", BestResults({}));
     program_.emplace(*server_, folder_);
     ASSERT_TRUE(Wait([&] { return server_->FocusTitle() == "Zalmo" && Main(); }))
         << "the main window did not come up with the focus";
@@ -206,7 +205,7 @@ class TwoScreensTest : public ::testing::Test {
   void SetUp() override {
     if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
     folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
-    folder_.Write("Data/Sys/blocks.dat", Library(Shape({{2, 2, 1}})));
+    folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
   }
 
   // The size of the program's main window on X screen `number`, once shown.

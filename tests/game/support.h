@@ -12,8 +12,17 @@
 #include "game/cham.h"
 #include "game/game.h"
 #include "game/record.h"
+#include "tests/support/game_data.h"
 
 namespace zalmo::test {
+
+using support::Cell3;
+using support::Cubes;
+using support::CubesOf;
+using support::FreshPole;
+using support::PatternBytes;
+using support::StateFrom;
+using support::TableOf;
 
 // Gives the scripted values in order, then 0; remembers the n of every draw.
 class ScriptedRandom final : public RandomSource {
@@ -33,31 +42,10 @@ class ScriptedRandom final : public RandomSource {
   std::size_t next_ = 0;
 };
 
-struct Cell3 {
-  int X, Y, Z;
-  bool operator==(const Cell3&) const = default;
-};
-
-inline TBlock Cubes(std::initializer_list<Cell3> boxCells) {
-  TBlock block{};
-  for (const Cell3& c : boxCells) block[static_cast<std::size_t>(BoxIndex(c.X, c.Y, c.Z))] = 1;
-  return block;
-}
-
 // A flat 2 x 2 square in box layer 2.
 inline const TBlock kSquare = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {3, 3, 2}});
 // Three arms from one corner: no quarter turn maps it onto itself.
 inline const TBlock kTripod = Cubes({{2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {2, 2, 3}});
-
-// The filled box cells of a shape, I outermost.
-inline std::vector<Cell3> CubesOf(const TBlock& block) {
-  std::vector<Cell3> cubes;
-  for (int i = 1; i <= BoxSize; ++i)
-    for (int j = 1; j <= BoxSize; ++j)
-      for (int k = 1; k <= BoxSize; ++k)
-        if (block[static_cast<std::size_t>(BoxIndex(i, j, k))] != 0) cubes.push_back({i, j, k});
-  return cubes;
-}
 
 // Occupied interior cells, x outermost.
 inline std::vector<Cell3> OccupiedInterior(const TPole& pole) {
@@ -76,12 +64,6 @@ inline void Put(TPole& pole, Cell3 c, std::uint8_t color = 1) {
 inline void FillLayer(TPole& pole, int z, std::uint8_t color = 1) {
   for (int x = 1; x <= InteriorLastXY; ++x)
     for (int y = 1; y <= InteriorLastXY; ++y) Put(pole, {x, y, z}, color);
-}
-
-inline TPole FreshPole() {
-  TPole pole;
-  MakeFreshPole(pole);
-  return pole;
 }
 
 // A game in progress on an empty well: the piece at (x, y, z), Pole composed if it fits.
@@ -105,33 +87,6 @@ inline Game PlayingGame(const TBlock& block, std::int32_t x = EntryX, std::int32
     game.Blocks[static_cast<std::size_t>(r)] = shape;
   }
   return game;
-}
-
-// A saved-game record from the first RecordSize bytes.
-inline TGameState StateFrom(const std::string& bytes) {
-  return ReadRecord(std::span<const std::uint8_t, RecordSize>(
-      reinterpret_cast<const std::uint8_t*>(bytes.data()), RecordSize));
-}
-
-// A best-results table with the names P1 .. P5 and these scores.
-inline TChamTable TableOf(std::array<std::uint16_t, 5> scores) {
-  TChamTable table;
-  for (std::size_t n = 0; n < 5; ++n) {
-    table.Entries[n].SetName("P" + std::to_string(n + 1));
-    table.Entries[n].Score = scores[n];
-  }
-  return table;
-}
-
-// Bytes that differ from run to run of `seed`, so a write of old bytes is told from new ones.
-inline std::string PatternBytes(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  unsigned v = seed;
-  for (char& b : bytes) {
-    v = v * 1103515245u + 12345u;
-    b = static_cast<char>(v >> 16);
-  }
-  return bytes;
 }
 
 }  // namespace zalmo::test

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/read_all.h"
+#include "tests/support/scratch_folder.h"
 #include "ui/mainlayout.h"
 #include "xscreen.h"
 
@@ -66,7 +67,7 @@ class InstalledGame : public ::testing::Test {
   static void SetUpTestSuite() {
     const char* deb = std::getenv("ZALMO_DEB");
     if (deb == nullptr || *deb == '\0') return;
-    scratch_ = std::make_unique<xscreen::ScratchFolder>("zalmo-package", std::vector<fs::path>{});
+    scratch_ = std::make_unique<support::ScratchFolder>("zalmo-package", std::vector<fs::path>{});
     if (!xscreen::RunTool({"dpkg-deb", "-x", deb, (scratch_->Path() / "root").string()}, {}, 60s))
       return;
     unpacked_ = Snapshot(Root());
@@ -163,7 +164,7 @@ class InstalledGame : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  static inline std::unique_ptr<xscreen::ScratchFolder> scratch_;
+  static inline std::unique_ptr<support::ScratchFolder> scratch_;
   static inline std::unique_ptr<XServer> server_;
   static inline std::map<std::string, std::string> unpacked_;
   std::unique_ptr<xscreen::Process> program_;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/support/read_all.h"
+#include "tests/support/scratch_folder.h"
 
 namespace zalmo::platform {
 namespace {
@@ -67,10 +68,6 @@ class HeldToFileModes {
 class LocateTest : public testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("zalmo-paths-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
     installed = root / "prefix" / "share" / "games" / "zalmo";
     Write(installed / "Sys" / "blocks.dat", "pieces");
     Write(installed / "Sys" / "Opt.zdt", "default settings");
@@ -88,10 +85,11 @@ class LocateTest : public testing::Test {
     std::error_code ignored;
     for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
       fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root, ignored);
   }
 
-  fs::path root, installed, player;
+  support::ScratchFolder scratch_{"zalmo-paths"};
+  const fs::path root = scratch_.Path();
+  fs::path installed, player;
   StartPlace place;
 };
 

@@ -7,37 +7,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include "tests/support/read_all.h"
+#include "tests/support/scratch_folder.h"
 
 namespace zalmo::test {
 
-// A folder of its own under the system's temporary folder, removed afterwards.
-class TempDir {
- public:
-  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
-    static std::atomic<int> counter{0};
-    path_ = base / ("zalmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+using support::FastFolder;
+using support::ScratchFolder;
 
- private:
-  std::filesystem::path path_;
-};
+// A scratch folder is its maker's alone: this lets a child that runs as another user reach the
+// files below it, as a player reaches the game's folders.
+inline void LetOthersEnter(const ScratchFolder& dir) {
+  using std::filesystem::perms;
+  std::filesystem::permissions(dir.Path(), perms::group_read | perms::group_exec |
+                                               perms::others_read | perms::others_exec,
+                               std::filesystem::perm_options::add);
+}
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -92,15 +82,6 @@ inline ChildReport RunInChild(const std::function<std::string()>& body, bool asP
   ::close(pipeFds[0]);
   ::waitpid(pid, &report.Status, 0);
   return report;
-}
-
-// In memory where the system has it: what a test checks there does not depend on the disk,
-// and a disk busy with other work makes each fsync take milliseconds.
-inline std::filesystem::path FastFolder() {
-  std::error_code ec;
-  return std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-             ? std::filesystem::path("/dev/shm")
-             : std::filesystem::temp_directory_path();
 }
 
 }  // namespace zalmo::test

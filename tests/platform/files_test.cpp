@@ -17,7 +17,7 @@
 #include "platform/filewrite.h"
 #include "platform/gamefiles.h"
 #include "platform/updatelock.h"
-#include "tests/game/support.h"
+#include "tests/support/game_data.h"
 #include "tests/platform/files_support.h"
 
 namespace zalmo::test {
@@ -25,6 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace zalmo::platform;
+using support::PatternBytes;
+using support::TableOf;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
@@ -52,7 +54,7 @@ class ShortFile : public ::testing::TestWithParam<ShortFileCase> {};
 
 TEST_P(ShortFile, IsAnErrorNamingTheFileAndBothSizes) {
   const ShortFileCase& c = GetParam();
-  TempDir dir;
+  ScratchFolder dir;
   const fs::path path = dir / "file";
   WriteBytes(path, std::string(c.have, '\1'));
   EXPECT_THAT([&] { c.load(path); },
@@ -90,7 +92,7 @@ class ReadFileErrors : public ::testing::TestWithParam<ReadErrorCase> {};
 
 TEST_P(ReadFileErrors, NameTheFileAndTheCause) {
   const ReadErrorCase& c = GetParam();
-  TempDir dir;
+  ScratchFolder dir;
   if (!c.file.empty()) WriteBytes(dir / c.file, std::string(c.size, '\1'));
   std::filesystem::create_directories(dir / "folder");
   const auto path = dir / c.read;
@@ -114,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 
 TEST(ReadFileStart, GivesExactlyTheFirstBytes) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string bytes = PatternBytes(500, 8);
   WriteBytes(dir / "f", bytes);
   const auto first = ReadFileStart<320>(dir / "f");
@@ -136,7 +138,7 @@ std::vector<fs::path> TemporaryFiles(const fs::path& dir) {
 }
 
 TEST(WriteFileReplacing, AFailedWriteNamesTheTargetAndLeavesNoTemporaryFile) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::uint8_t bytes[] = {1, 2, 3};
   // The target is a folder.
   std::filesystem::create_directories(dir / "save.zlm");
@@ -152,7 +154,7 @@ TEST(WriteFileReplacing, AFailedWriteNamesTheTargetAndLeavesNoTemporaryFile) {
 }
 
 TEST(WriteFileReplacing, KeepsThePermissionsOfTheFileItReplaces) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteBytes(dir / "opt", "abcd");
   std::filesystem::permissions(dir / "opt", std::filesystem::perms::owner_read |
                                                 std::filesystem::perms::owner_write |
@@ -166,7 +168,7 @@ TEST(WriteFileReplacing, KeepsThePermissionsOfTheFileItReplaces) {
 }
 
 TEST(WriteFileReplacing, CleansTheLeftoverOfAWriterThatDiedAndSparesALiveOnes) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteBytes(dir / "save.zlm", "old");
   // A process id that is surely gone: a child we started and waited for.
   const pid_t dead = ::fork();
@@ -232,7 +234,7 @@ class WriteRules : public ::testing::TestWithParam<WriteRuleCase> {};
 TEST_P(WriteRules, ReplaceOnlyWhereAWriteInPlaceWouldHaveWritten) {
   const WriteRuleCase& c = GetParam();
   if (::geteuid() == 0 && Nobody() == nullptr) GTEST_SKIP() << "no user nobody to write as";
-  TempDir dir;
+  ScratchFolder dir;
   c.make(dir.Path());
   const fs::path written = dir / c.written;
   struct stat before {};
@@ -365,7 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WriteFileReplacing, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace) {
   if (::geteuid() != 0 || Nobody() == nullptr) GTEST_SKIP() << "needs root and the user nobody";
-  TempDir dir;
+  ScratchFolder dir;
+  LetOthersEnter(dir);
   // Like /tmp: anyone makes files there, only a file's owner may replace or remove it.
   fs::create_directories(dir / "shared");
   fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
@@ -475,7 +478,7 @@ class StoppedSave : public ::testing::TestWithParam<StopCase> {};
 TEST_P(StoppedSave, LeavesTheOldFileWholeNamesTheFileAndTheCauseAndNothingBeside) {
   const StopCase& c = GetParam();
   if (c.inPlace && ::geteuid() == 0 && Nobody() == nullptr) GTEST_SKIP() << "no user nobody";
-  TempDir dir;
+  ScratchFolder dir;
   const fs::path folder = dir / "disk";
   fs::create_directories(folder);
   const fs::path path = folder / "file";

@@ -12,7 +12,7 @@
 
 #include "platform/filenames.h"
 #include "platform/gamefiles.h"
-#include "tests/game/support.h"
+#include "tests/support/game_data.h"
 #include "tests/platform/files_support.h"
 
 namespace zalmo::test {
@@ -20,12 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace zalmo::platform;
+using support::PatternBytes;
+using support::StateFrom;
+using support::TableOf;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
 
 TEST(SavedGameFile, SaveThenLoadGivesTheSameRecord) {
-  TempDir dir;
+  ScratchFolder dir;
   TGameState s = StateFrom(PatternBytes(RecordSize, 9));
   SaveGameFile(dir / "a.zlm", s);
   EXPECT_EQ(std::filesystem::file_size(dir / "a.zlm"), RecordSize);
@@ -38,17 +41,18 @@ TEST(SavedGameFile, SaveThenLoadGivesTheSameRecord) {
 }
 
 TEST(SavedGameFile, ALongerFileLoadsFromItsFirstRecord) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string bytes = PatternBytes(RecordSize + 100, 5);
   WriteBytes(dir / "long.zlm", bytes);
   EXPECT_EQ(LoadGameFile(dir / "long.zlm"), StateFrom(bytes));
 }
 
 TEST(SavedGameFile, AShortFileIsAnErrorNamingTheFileAndLeavesTheGameAlone) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteBytes(dir / "short.zlm", PatternBytes(100, 3));
-  Game game = PlayingGame(TBlock{});
-  game.S.Score = 12;
+  Game game;
+  game.S = StateFrom(PatternBytes(RecordSize, 5));
+  game.Playing = true;
   const TGameState before = game.S;
   try {
     StartLoadedGame(game, LoadGameFile(dir / "short.zlm"));
@@ -63,7 +67,7 @@ TEST(SavedGameFile, AShortFileIsAnErrorNamingTheFileAndLeavesTheGameAlone) {
 }
 
 TEST(PieceLibrary, LoadsTheFirst320BytesAsFiveShapes) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string bytes = PatternBytes(400, 4);
   WriteBytes(dir / "blocks.dat", bytes);
   const TBlockLibrary library = LoadBlockLibrary(dir / "blocks.dat");
@@ -75,7 +79,7 @@ TEST(PieceLibrary, LoadsTheFirst320BytesAsFiveShapes) {
 }
 
 TEST(OptionsFile, SaveThenLoadAndLongOrMissingFiles) {
-  TempDir dir;
+  ScratchFolder dir;
   SaveOptions(dir / "Opt.zdt", {0, 0, 40});
   EXPECT_EQ(ReadAll(dir / "Opt.zdt"), std::string("\0\0\x28\0", 4));
   EXPECT_EQ(LoadOptions(dir / "Opt.zdt"), (TOptRecord{0, 0, 40}));
@@ -87,7 +91,7 @@ TEST(OptionsFile, SaveThenLoadAndLongOrMissingFiles) {
 }
 
 TEST(ChamFile, AddingReadsTheFileAgainAndWritesItOnlyWhenAPlaceFits) {
-  TempDir dir;
+  ScratchFolder dir;
   const auto path = dir / "Cham.zdt";
   SaveChamTable(path, TableOf({10, 8, 5, 5, 3}));
   EXPECT_TRUE(ChamAddToFile(path, "New", 6));
@@ -103,7 +107,7 @@ TEST(ChamFile, AddingReadsTheFileAgainAndWritesItOnlyWhenAPlaceFits) {
 }
 
 TEST(ChamFile, ReadsTheFirst140BytesAndAMissingFileIsNotMade) {
-  TempDir dir;
+  ScratchFolder dir;
   std::string bytes(150, '\0');
   bytes[26] = 7;
   WriteBytes(dir / "long.zdt", bytes);
@@ -142,7 +146,8 @@ class ChamLock : public ::testing::TestWithParam<LockCase> {};
 TEST_P(ChamLock, AnUpdateWaitsForTheLockAndSaysSoWhenItIsNotFreed) {
   const LockCase& c = GetParam();
   if (c.readOnlyFolder && ::geteuid() == 0 && Nobody() == nullptr) GTEST_SKIP() << "no user nobody";
-  TempDir dir;
+  ScratchFolder dir;
+  LetOthersEnter(dir);
   const fs::path folder = dir / "Sys";
   const fs::path path = folder / "Cham.zdt";
   fs::create_directories(folder);
@@ -224,7 +229,7 @@ std::string AddMany(const fs::path& path, int copy, int startFd) {
 }
 
 TEST(ChamFile, TwoCopiesAddingAtOnceBothKeepEveryEntry) {
-  TempDir dir(FastFolder());
+  ScratchFolder dir("zalmo-test", {}, FastFolder());
   const fs::path path = dir / "Cham.zdt";
   SaveChamTable(path, TChamTable{});
   int start[2];

@@ -118,7 +118,7 @@ std::optional<std::uint32_t> GenerationIn(const Kind& kind, const std::string& b
 }
 
 TEST(KilledWriter, EachFileHoldsTheOldOrTheNewBytesWholeAndNoTemporaryFilePilesUp) {
-  TempDir dir(FastFolder());
+  ScratchFolder dir("zalmo-test", {}, FastFolder());
   std::array<std::uint32_t, kKindCount> held{};  // the generation each file holds
   for (std::size_t k = 0; k < kKindCount; ++k) kKinds[k].write(dir / kKinds[k].file, kKinds[k].bytes(0));
 

@@ -20,6 +20,7 @@
 
 #include "russian_text.h"
 #include "tests/support/gate.h"
+#include "tests/support/scratch_folder.h"
 
 namespace zalmo::platform {
 namespace {
@@ -52,20 +53,22 @@ Bytes Track(int beats, int velocity) {
   return Chunk("MTrk", events);
 }
 
+// Waits until `file` holds at least `bytes`; false when `limit` passes first.
+bool GrowsTo(const fs::path& file, std::uintmax_t bytes, std::chrono::seconds limit) {
+  for (const auto until = std::chrono::steady_clock::now() + limit;
+       std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+    std::error_code missing;
+    if (fs::file_size(file, missing) >= bytes && !missing) return true;
+  }
+  return false;
+}
+
 class MusicTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zalmo_music_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path Write(const std::string& name, const Bytes& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
+    folder_.Write(name, content);
+    return dir_ / name;
   }
 
   // No sound card is needed: a driver that does not exist leaves the player silent.
@@ -75,7 +78,8 @@ class MusicTest : public testing::Test {
     return options;
   }
 
-  fs::path dir_;
+  support::ScratchFolder folder_{"zalmo-music"};
+  const fs::path dir_ = folder_.Path();
 };
 
 void ExpectMusicError(MusicPlayer& player, const fs::path& file, const std::string& cause) {
@@ -392,7 +396,14 @@ TEST_F(MusicTest, BackgroundMusicDestroyedWhileStartingStopsEverything) {
                           Into(handed));
   }
   const auto size = fs::exists(wav) ? fs::file_size(wav) : 0;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A driver of the same kind started afterwards keeps the time: once it has written 8 KiB,
+  // some thirty of its periods, a driver left running would have written too.
+  const fs::path later = dir_ / "later.wav";
+  options.Settings = {{"audio.file.name", later.string()}, {"audio.file.type", "wav"}};
+  auto clock = MakeFluidSynthPlayer(options);
+  clock->Play(tune);
+  ASSERT_TRUE(GrowsTo(later, 8 * 1024, std::chrono::seconds(30))) << "the later driver wrote nothing";
+  clock.reset();
   EXPECT_EQ(fs::exists(wav) ? fs::file_size(wav) : 0, size) << "a driver still writes";
   EXPECT_TRUE(handed.texts.empty());
 }

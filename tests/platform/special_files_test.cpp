@@ -69,7 +69,7 @@ TEST_P(NotARegularFile, EveryReadRefusesItWithoutWaiting) {
   };
   for (const auto& read : reads) {
     SCOPED_TRACE(read.what);
-    TempDir dir;
+    ScratchFolder dir;
     const fs::path path = dir / "file";
     GetParam().make(path);
     EXPECT_EQ(Outcome([&] { read.read(path); }),
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularFile,
 class NotARegularSaveTarget : public ::testing::TestWithParam<Special> {};
 
 TEST_P(NotARegularSaveTarget, ASaveRefusesItAndLeavesItAsItWas) {
-  TempDir dir;
+  ScratchFolder dir;
   const fs::path path = dir / "pipe.zlm";
   GetParam().make(path);
   struct stat before {};
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularSaveTarget, ::testing::Values(kPipe, 
 // The lock of a table update is a file of its own beside the table: one that is a pipe does not
 // stop the update.
 TEST(NotARegularFileLock, APipeInThePlaceOfTheLockFileDoesNotStopTheUpdate) {
-  TempDir dir;
+  ScratchFolder dir;
   const fs::path table = dir / "Cham.zdt";
   SaveChamTable(table, TChamTable{});
   ASSERT_EQ(::mkfifo((dir / ".Cham.zdt.lock").c_str(), 0600), 0);

@@ -27,6 +27,7 @@
 #include "platform/gamefiles.h"
 #include "render/well.h"
 #include "tests/soak/bot.h"
+#include "tests/support/scratch_folder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZALMO_ASAN 1
@@ -85,18 +86,6 @@ constexpr zalmo::Key Keys[] = {zalmo::Key::Left, zalmo::Key::Up, zalmo::Key::Rig
                                zalmo::Key::Down, zalmo::Key::Q,  zalmo::Key::W,
                                zalmo::Key::E,    zalmo::Key::A,  zalmo::Key::S,
                                zalmo::Key::Other};
-
-// A folder of the soak's own for the saved game (tmpfs when there is one: saving syncs).
-std::filesystem::path MakeScratch() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = tmp && *tmp ? tmp : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  pattern += "/zalmo-soak-XXXXXX";
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    std::exit(2);
-  }
-  return pattern;
-}
 
 struct Counts {
   long long pieces = 0;
@@ -251,7 +240,8 @@ int main(int argc, char** argv) {
   // Lines go out as they are printed, from a buffer that is not on the heap it measures.
   static char lineBuffer[4096];
   std::setvbuf(stdout, lineBuffer, _IOLBF, sizeof lineBuffer);
-  const std::filesystem::path scratch = MakeScratch();
+  // The saved game's folder in memory where there is one: saving syncs.
+  const zalmo::support::ScratchFolder scratch("zalmo-soak", {}, zalmo::support::FastFolder());
   std::vector<std::unique_ptr<char[]>> grown;
   grown.reserve(static_cast<std::size_t>(games));
   int status = 0;
@@ -321,7 +311,5 @@ int main(int argc, char** argv) {
                 heapBase, residentAtBaseline, residentBaseGame, residentBase, heapEnd,
                 residentEnd);
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch, ignored);
   return status;
 }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -256,6 +257,26 @@ Shot XServer::GrabWindow(unsigned long window, int x, int y, int width, int heig
   return shot;
 }
 
+bool XServer::Cover(int x, int y, int width, int height) {
+  Display* display = Dpy(display_);
+  constexpr unsigned long Magenta = 0xFF00FF;  // a colour the game never draws
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;  // no window manager takes it in or gives it the focus
+  attributes.background_pixel = Magenta;
+  const ::Window cover = XCreateWindow(
+      display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  const Shot shown = Grab(x, y, width, height);
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  return !shown.pixels.empty() &&
+         std::all_of(shown.pixels.begin(), shown.pixels.end(),
+                     [](std::uint32_t p) { return p == (0xFF000000u | Magenta); });
+}
+
 std::uint32_t XServer::Pixel(int x, int y) {
   Display* display = Dpy(display_);
   XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -472,33 +493,6 @@ std::string DescribeStacking(XServer& server) {
               "+" + std::to_string(w.x) + "+" + std::to_string(w.y) + "]";
   }
   return text + "; focus on \"" + server.FocusTitle() + "\"";
-}
-
-// --- start-up folders ---
-
-ScratchFolder::ScratchFolder(const std::string& prefix,
-                             const std::vector<std::filesystem::path>& folders) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-  path_ = pattern;
-  for (const auto& folder : folders) std::filesystem::create_directories(path_ / folder);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchFolder::Write(const std::filesystem::path& relative, std::string_view bytes) const {
-  const std::filesystem::path file = path_ / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ScratchFolder::Read(const std::filesystem::path& relative) const {
-  std::ifstream in(path_ / relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace zalmo::xscreen

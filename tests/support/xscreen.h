@@ -103,6 +103,10 @@ class XServer {
   Shot Grab(int x, int y, int width, int height);
   // Part of one window's own picture: a rootless server (XWayland) has no picture of its root.
   Shot GrabWindow(unsigned long window, int x, int y, int width, int height);
+  // Shows a window of the test's own over an area of the screen and takes it away again, so
+  // that the windows below draw the area anew once they have handled every event sent to them
+  // before. True when the cover was seen on the screen.
+  bool Cover(int x, int y, int width, int height);
   // One pixel, 0xFFRRGGBB; 0 when it cannot be read.
   std::uint32_t Pixel(int x, int y);
   // The title of the window that has the keyboard focus ("" when none).
@@ -157,21 +161,5 @@ std::string DescribeStacking(XServer& server);
 // its own; true once the tool has ended and the file is there.
 bool GrabToFile(const std::string& tool, const std::string& display,
                 const std::filesystem::path& file, Clock::duration limit = 10s);
-
-// A start-up folder of the caller's own in the temporary folder, removed at the end.
-class ScratchFolder {
- public:
-  ScratchFolder(const std::string& prefix, const std::vector<std::filesystem::path>& folders);
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  void Write(const std::filesystem::path& relative, std::string_view bytes) const;
-  std::string Read(const std::filesystem::path& relative) const;
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace zalmo::xscreen

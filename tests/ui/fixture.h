@@ -11,8 +11,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "game/types.h"
@@ -27,42 +25,38 @@
 #include "ui/optform.h"
 #include "ui/pnform.h"
 #include "ui/savedgames.h"
+#include "tests/support/game_data.h"
+#include "tests/support/scratch_folder.h"
 
 namespace zalmo::ui::test {
 
-using Bytes = std::vector<std::uint8_t>;
+using support::Bytes;
+using support::BestResults;
+using support::Cubes;
+using support::FullBox;
+using support::Library;
+using support::Pieces;
+using support::Settings;
 
-// A fresh folder that is the current directory while the test runs.
-class ScratchFolder {
+// A scratch folder that is the current directory while it lives.
+class CurrentFolder : public support::ScratchFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  // Writes a file below the folder, making its folders.
-  void Write(const std::filesystem::path& relative, const Bytes& bytes) const;
+  CurrentFolder() : ScratchFolder("zalmo-ui"), previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(Path());
+  }
+  ~CurrentFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
 
  private:
-  std::filesystem::path path_;
   std::filesystem::path previous_;
 };
 
 // A whole file's bytes; none when it cannot be read.
 Bytes ReadAll(const std::filesystem::path& file);
-
-// The settings record: Music, a filler byte, Interval little-endian.
-Bytes Settings(std::uint8_t music, std::uint16_t interval);
-// The piece library file: the five shapes in order.
-Bytes Pieces(const TBlockLibrary& library);
-// A library of one shape five times.
-TBlockLibrary Library(const TBlock& shape);
-TBlock Cubes(std::initializer_list<std::array<int, 3>> cells);  // box cells (I, J, K)
-TBlock FullBox();
-// The best-results file: the given places (name bytes in code page 1251, score), then "None"
-// and 0 for the rest.
-Bytes BestResults(const std::vector<std::pair<std::string, std::uint16_t>>& places);
 
 struct Shown {
   bool Error = false;
@@ -115,7 +109,7 @@ class MainWindowTest : public ::testing::Test {
   // The main window alone, as the program starts it: no side window made yet.
   TMain& StartAlone();
 
-  ScratchFolder folder;
+  CurrentFolder folder;
   std::optional<platform::DataPaths> paths;  // the folder's portable layout when not set
   RecordingBoxes boxes;
   UnexpectedDialogs unexpectedDialogs;

@@ -77,7 +77,7 @@ TEST(CompiledSetkaTest, HoldsTheTracedGrid) {
 
 TEST_F(MainWindowTest, DataFilesAreFoundThroughTheHandedPathsWhateverTheCurrentFolder) {
   WriteGoodData();
-  ScratchFolder elsewhere;  // no data here, as after a file dialog changed the current folder
+  CurrentFolder elsewhere;  // no data here, as after a file dialog changed the current folder
   TMain& main = Start();
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(main.State().Playing);

@@ -49,6 +49,12 @@ class HeldPlayer final : public platform::MusicPlayer {
   bool fails_;
 };
 
+// The threads of this process.
+std::size_t ThreadCount() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
 TMain::PlayerFactory HeldPlayers(Gate& gate, HeldIn where, HeldLog& log, bool fails) {
   return [&gate, where, &log, fails] {
     if (where == HeldIn::Factory) gate.Pass();
@@ -104,12 +110,16 @@ class MusicStartTest : public MainWindowTest {
 TEST_F(MusicStartTest, StartsOnlyOnceTheFirstPictureIsPainted) {
   Gate gate;
   HeldLog log;
+  const std::size_t threads = ThreadCount();
   TMain& main = StartWith(HeldPlayers(gate, HeldIn::Factory, log, false));
   QCoreApplication::processEvents();
-  std::this_thread::sleep_for(50ms);  // time enough for a thread started too early to arrive
+  // A thread started too early would be there by now (held at the gate): std::thread returns
+  // once the thread exists.
+  EXPECT_EQ(ThreadCount(), threads) << "started before the window was painted";
   EXPECT_FALSE(gate.Entered()) << "started before the window was painted";
   ShowAndPaint(main);
   gate.WaitUntilEntered();
+  EXPECT_EQ(ThreadCount(), threads + 1) << "no thread of its own";
   gate.Open();
   EXPECT_TRUE(main.WaitForMusic());
   EXPECT_EQ(log.Made, 1);

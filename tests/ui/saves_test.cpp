@@ -445,7 +445,7 @@ TEST_F(SavedGameTest, KeyboardComesBackToTheMainWindowAfterTheDialog) {
 
 TEST_F(SavedGameTest, DialogsOpenBelowTheStartUpFolderAndDataIsFoundAfterwards) {
   TMain& main = StartGame();
-  ScratchFolder elsewhere;  // where a dialog might have left the current directory
+  CurrentFolder elsewhere;  // where a dialog might have left the current directory
   dialogs.Answers = {std::nullopt, std::nullopt};
   main.SpeedButton4->click();
   main.SpeedButton6->click();
@@ -510,7 +510,7 @@ class RealDialogTest : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(RealDialogTest, OffersSavedGamesInTheFolderAndAddsTheSuffix) {
   const DialogCase& c = GetParam();
-  ScratchFolder folder;
+  CurrentFolder folder;
   const std::filesystem::path saves = folder.Path() / "Data/Save";
   std::filesystem::create_directories(saves);
   folder.Write("Data/Save/there.zlm", Bytes(RecordSize, 0));

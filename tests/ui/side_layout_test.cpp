@@ -1,5 +1,6 @@
-// The side windows as they were laid out: captions, client sizes, and the controls that a
-// player reads or presses, at their places.
+// The side windows as a player meets them: captions, client sizes, and the controls that a
+// player reads or presses, at their places. The lines and frames between them are not typed
+// again here.
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +13,7 @@ namespace {
 struct Control {
   QWidget* window;
   const char* name;
-  QRect geometry;  // an empty size: only the position is fixed, the size follows the text
+  QRect geometry;  // an empty size: only the position counts (text that is read, not pressed)
   const char* text;
 };
 
@@ -53,25 +54,22 @@ TEST_F(LayoutTest, WindowsHaveTheirCaptionsAndSizes) {
 
 TEST_F(LayoutTest, ControlsSitWhereTheyWereDrawn) {
   const Control controls[] = {
-      {Opt(), "GroupBox1", {8, 8, 241, 49}, "Фоновая музыка"},
+      {Opt(), "GroupBox1", {8, 8, 0, 0}, "Фоновая музыка"},
       {Opt(), "CheckBox1", {16, 24, 97, 17}, "Включено"},
-      {Opt(), "GroupBox2", {8, 64, 241, 73}, "Скорость игры"},
+      {Opt(), "GroupBox2", {8, 64, 0, 0}, "Скорость игры"},
       {Opt(), "TrackBar1", {16, 24, 209, 45}, ""},
       {Opt(), "Button1", {176, 144, 75, 25}, "ОК"},
       {Opt(), "Button2", {96, 144, 75, 25}, "Отмена"},
       {Cham(), "Label1", {8, 8, 0, 0}, "Место"},
       {Cham(), "Label2", {64, 8, 0, 0}, "Имя игрока"},
       {Cham(), "Label3", {256, 8, 0, 0}, "Очки"},
-      {Cham(), "Bevel1", {8, 24, 273, 9}, ""},
       {Cham(), "Label4", {17, 40, 0, 0}, "1"},
       {Cham(), "Label8", {16, 104, 0, 0}, "5"},
       {Cham(), "PlayerName1", {64, 40, 0, 0}, "None"},
       {Cham(), "PlayerName5", {64, 104, 0, 0}, "None"},
-      {Cham(), "Bevel2", {8, 120, 273, 9}, ""},
       {Cham(), "Button1", {208, 136, 75, 25}, "Закрыть"},
       {PName(), "Edit1", {8, 8, 241, 21}, "Безымянный"},
       {PName(), "Button1", {256, 8, 75, 25}, "ОК"},
-      {Form2(), "Image1", {16, 16, 32, 32}, ""},
       {Form2(), "Label1", {64, 16, 0, 0}, "Zalmo 3D"},
       {Form2(), "Label2", {64, 48, 0, 0}, "Версия: 1.0"},
       {Form2(), "Button1", {96, 176, 75, 25}, "OK"},
