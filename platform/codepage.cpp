@@ -3,8 +3,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringView>
-#include <stdexcept>
 #include <string>
+
+#include "platform/error.h"
 
 namespace zalmo::platform {
 
@@ -16,7 +17,7 @@ constexpr char Substitute = '\x1A';
 
 void RequireValid(const QStringConverter& converter, const char* name) {
   if (!converter.isValid()) {
-    throw std::runtime_error(std::string("Кодовая страница «") + name +
+    throw Error(std::string("Кодовая страница «") + name +
                              "» недоступна: имена лучших результатов не могут быть перекодированы");
   }
 }

@@ -12,7 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/fileerror.h"
+#include "platform/fileread.h"
+#include "platform/filewrite.h"
 
 namespace zalmo::platform {
 

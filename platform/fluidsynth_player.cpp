@@ -8,9 +8,10 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/fileerror.h"
 #include "platform/fluidsynth_module.h"
 #include "platform/music.h"
+#include "platform/musicfile.h"
 
 namespace zalmo::platform {
 
@@ -146,9 +147,7 @@ class FluidSynthPlayer final : public MusicPlayer {
       }
       if (soundfont.empty()) throw MusicError("Не задан звуковой шрифт General MIDI");
     }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(soundfont, error))
-      throw MusicError("Звуковой шрифт " + QuotedPath(soundfont) + " не найден");
+    RequireMusicFile("Звуковой шрифт ", soundfont);
     return soundfont;
   }
 

@@ -1,5 +1,9 @@
 #include "platform/gamefiles.h"
 
+#include "platform/fileread.h"
+#include "platform/filewrite.h"
+#include "platform/updatelock.h"
+
 namespace zalmo::platform {
 
 TGameState LoadGameFile(const std::filesystem::path& path) {

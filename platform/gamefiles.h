@@ -1,5 +1,5 @@
 // The game's own files on disk: saved games, the piece library, the settings and the
-// best-results table, each read from its first bytes and written whole (see files.h).
+// best-results table, each read from its first bytes and written whole (see fileread.h and filewrite.h).
 #pragma once
 
 #include <chrono>
@@ -10,7 +10,7 @@
 #include "game/cham.h"
 #include "game/options.h"
 #include "game/record.h"
-#include "platform/files.h"
+#include "platform/fileerror.h"
 
 namespace zalmo::platform {
 

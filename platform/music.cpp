@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/fileerror.h"
+#include "platform/fileread.h"
 #include "platform/fluidsynth_module.h"
+#include "platform/musicfile.h"
 
 namespace zalmo::platform {
 
@@ -40,9 +41,7 @@ class ModulePlayer final : public MusicPlayer {
 
 void CheckMidiFile(const std::filesystem::path& midiFile) {
   const std::string name = QuotedPath(midiFile);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(midiFile, error))
-    throw MusicError("Файл музыки " + name + " не найден");
+  RequireMusicFile("Файл музыки ", midiFile);
   // Whole: FluidSynth reads all of it too when the tune starts.
   std::vector<std::uint8_t> bytes;
   try {

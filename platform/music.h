@@ -3,17 +3,18 @@
 
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace zalmo::platform {
 
 // The player could not open the file or has no synthesizer; the text names the cause.
-class MusicError : public std::runtime_error {
+class MusicError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
 };
 
 class MusicPlayer {

@@ -236,12 +236,12 @@ void TMain::ShowScore() {
 void TMain::RequirePlayable(const QString& refused) const {
   // After a failed start-up there is nothing to play with: say what is missing.
   if (!piecesLoaded_) {
-    throw FileError(QStringLiteral("%1: файл фигур «%2» не был прочитан при запуске программы")
+    throw zalmo::platform::Error(QStringLiteral("%1: файл фигур «%2» не был прочитан при запуске программы")
                         .arg(refused, PathText(paths_.Pieces))
                         .toStdString());
   }
   if (setka_.Runs.empty()) {
-    throw FileError(QStringLiteral("%1: сетка поля не создана").arg(refused).toStdString());
+    throw zalmo::platform::Error(QStringLiteral("%1: сетка поля не создана").arg(refused).toStdString());
   }
 }
 

@@ -12,7 +12,11 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/filenames.h"
+#include "platform/fileread.h"
+#include "platform/filewrite.h"
 #include "platform/gamefiles.h"
+#include "platform/updatelock.h"
 #include "tests/game/support.h"
 #include "tests/platform/files_support.h"
 

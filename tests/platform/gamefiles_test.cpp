@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/filenames.h"
 #include "platform/gamefiles.h"
 #include "tests/game/support.h"
 #include "tests/platform/files_support.h"
@@ -166,7 +167,7 @@ TEST_P(ChamLock, AnUpdateWaitsForTheLockAndSaysSoWhenItIsNotFreed) {
         /*asPlayer=*/c.readOnlyFolder);
   };
   {
-    const HeldLock held(c.readOnlyFolder ? path : UpdateLock::LockFileFor(path));
+    const HeldLock held(c.readOnlyFolder ? path : LockFileFor(path));
     const ChildReport report = add(std::chrono::milliseconds(50));
     ASSERT_TRUE(report.ExitedWith(0)) << report.Status;
     EXPECT_EQ(report.Text, "Не удалось записать файл «" + path.string() +

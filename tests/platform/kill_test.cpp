@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "game/bytes.h"
+#include "platform/filenames.h"
 #include "platform/gamefiles.h"
 #include "tests/platform/files_support.h"
 

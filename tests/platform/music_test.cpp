@@ -4,6 +4,7 @@
 #include "platform/fluidsynth_module.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -92,7 +93,10 @@ void ExpectMusicError(MusicPlayer& player, const fs::path& file, const std::stri
 TEST_F(MusicTest, MissingFileIsAnErrorNamingIt) {
   auto player = MakeFluidSynthPlayer(Silent());
   ExpectMusicError(*player, dir_ / "music07.mid", "не найден");
-  ExpectMusicError(*player, dir_, "не найден");  // a folder is not a tune
+  ExpectMusicError(*player, dir_, "это папка, а не файл");
+  // Nothing waits on a pipe: FluidSynth would block opening it for reading.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.mid").c_str(), 0600), 0);
+  ExpectMusicError(*player, dir_ / "pipe.mid", "это не обычный файл");
 }
 
 // Whatever is wrong with the file is found at Play, not as silence later.
@@ -185,6 +189,19 @@ TEST_F(MusicTest, TheGamePlayerNeedsTheDeliveredSoundfont) {
   } catch (const MusicError& e) {
     EXPECT_EQ(std::string(e.what()),
               "Звуковой шрифт «" + (dir_ / "tunes.sf2").string() + "» не найден");
+  }
+}
+
+// A pipe in the soundfont's place would stop the synthesizer's thread in FluidSynth's open.
+TEST_F(MusicTest, ASoundfontThatIsAPipeIsRefused) {
+  ASSERT_EQ(::mkfifo((dir_ / "tunes.sf2").c_str(), 0600), 0);
+  auto player = MakeGamePlayer(dir_);
+  try {
+    player->Play(Write("tune.mid", Header(0, 1) + Track(1, 100)));
+    ADD_FAILURE() << "no error";
+  } catch (const MusicError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Звуковой шрифт «" + (dir_ / "tunes.sf2").string() + "»: это не обычный файл");
   }
 }
 

@@ -23,6 +23,7 @@
 
 #include "game/game.h"
 #include "game/record.h"
+#include "platform/fileread.h"
 #include "platform/gamefiles.h"
 #include "render/well.h"
 #include "tests/soak/bot.h"

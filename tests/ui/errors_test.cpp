@@ -17,7 +17,7 @@
 
 #include "fixture.h"
 #include "game/record.h"
-#include "platform/files.h"
+#include "platform/fileerror.h"
 #include "ui/application.h"
 
 namespace zalmo::ui::test {
@@ -56,7 +56,9 @@ void ExpectShownOnce(Thrown thrown, const QString& expected) {
 TEST(GuardedTest, EveryKindOfErrorEndsTheHandlerAndIsShown) {
   ExpectShownOnce(platform::FileError("Файл \"a\" не найден"), "Файл \"a\" не найден.");
   ExpectShownOnce(platform::MusicError("Нет синтезатора"), "Нет синтезатора.");
-  ExpectShownOnce(std::runtime_error("Сбой."), "Сбой.");
+  ExpectShownOnce(platform::Error("Сбой."), "Сбой.");
+  // What makes an error ours is its type, not its language.
+  ExpectShownOnce(std::runtime_error("Сбой"), "Внутренняя ошибка программы (Сбой).");
   ExpectShownOnce(42, "Неизвестная ошибка.");
 }
 

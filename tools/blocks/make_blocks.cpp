@@ -4,7 +4,9 @@
 #include <initializer_list>
 
 #include "game/record.h"
-#include "platform/files.h"
+#include "platform/fileerror.h"
+#include "platform/fileread.h"
+#include "platform/filewrite.h"
 
 namespace {
 

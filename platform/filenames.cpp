@@ -1,0 +1,61 @@
+#include "platform/filenames.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+
+#include "platform/fileerror.h"
+
+namespace zalmo::platform {
+
+namespace fs = std::filesystem;
+
+fs::path FolderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+fs::path FinalTarget(const fs::path& path) {
+  fs::path target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(target, ec))) return target;
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec) return target;  // gone meanwhile: open() tells what is there now
+    target = next.is_absolute() ? next : FolderOf(target) / next;
+  }
+  ThrowWriteError(path, ELOOP);
+}
+
+namespace {
+
+// Appended piece by piece: gcc 12 warns falsely (-Wrestrict) at -O3 on "." + s + "...".
+std::string Hidden(const fs::path& file, std::string_view suffix) {
+  std::string name(".");
+  name += file.filename().string();
+  name += suffix;
+  return name;
+}
+
+}  // namespace
+
+std::string TempPrefix(const fs::path& target) { return Hidden(target, ".tmp-"); }
+
+fs::path TempPathFor(const fs::path& target) {
+  static std::atomic<unsigned> counter{0};
+  std::string name = TempPrefix(target);
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(counter++);
+  return FolderOf(target) / name;
+}
+
+bool IsTemporaryFor(const fs::path& target, const fs::path& name) {
+  return name.filename().string().rfind(TempPrefix(target), 0) == 0;
+}
+
+fs::path LockFileFor(const fs::path& file) { return FolderOf(file) / Hidden(file, ".lock"); }
+
+}  // namespace zalmo::platform

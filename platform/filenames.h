@@ -1,0 +1,28 @@
+// Where a file's name leads: its folder, the file its links end at, and the names the writes
+// and the locks make beside it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zalmo::platform {
+
+// The folder a name is in; "." for a bare name.
+std::filesystem::path FolderOf(const std::filesystem::path& path);
+
+// The file a name leads to, following symbolic links as open() would, so that a link stays
+// a link. A name that does not exist (yet) is its own target. Too many links: FileError.
+std::filesystem::path FinalTarget(const std::filesystem::path& path);
+
+// Every new file a write makes for `target` is named `.name.tmp-PID-N` beside it.
+std::string TempPrefix(const std::filesystem::path& target);
+// A name beside the target that no other writer picks: our process id, then a counter.
+std::filesystem::path TempPathFor(const std::filesystem::path& target);
+// Whether a name in a folder is one of those new files. One left by a writer that died is
+// removed by the next write to the same target.
+bool IsTemporaryFor(const std::filesystem::path& target, const std::filesystem::path& name);
+
+// The lock file of an update of `file`: `.name.lock` beside it.
+std::filesystem::path LockFileFor(const std::filesystem::path& file);
+
+}  // namespace zalmo::platform

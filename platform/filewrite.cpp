@@ -1,0 +1,192 @@
+#include "platform/filewrite.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <string>
+#include <system_error>
+
+#include "platform/fd.h"
+#include "platform/fileerror.h"
+#include "platform/filenames.h"
+
+namespace zalmo::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsSpecial(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
+
+// A write past the file-size limit stops the process with SIGXFSZ unless the signal is
+// ignored; ignored, the write fails with EFBIG, which the player is told about. A handler
+// that someone installed is left alone.
+void IgnoreFileSizeSignal() {
+  static const bool done = [] {
+    struct sigaction now {};
+    if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+        now.sa_handler == SIG_DFL) {
+      std::signal(SIGXFSZ, SIG_IGN);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
+// 0, or the errno of the failed write.
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int SyncFd(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+// New files of writers that were killed before their move: their process is gone. Another
+// process's file in progress is left alone, and so is one of ours (its writer may be busy).
+void RemoveLeftovers(const fs::path& target) {
+  const std::string prefix = TempPrefix(target);
+  std::error_code ec;
+  for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0) continue;
+    pid_t pid = 0;
+    const auto [stop, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (error != std::errc() || stop != rest.data() + dash || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+  }
+}
+
+// Fsyncs the folder, so that a move in it survives a power cut. Some file systems cannot
+// sync a folder (EINVAL): their moves are as safe as they get.
+int SyncFolder(const fs::path& folder) {
+  Fd dir = Open(folder, O_RDONLY | O_DIRECTORY);
+  if (!dir) return errno;
+  const int error = SyncFd(dir.Get());
+  return error == EINVAL ? 0 : error;
+}
+
+// 0 when `size` bytes fit the file: within the file-size limit, and its blocks on the disk
+// (reserved up front where the file grows). Else the errno the write would have met midway.
+int RoomFor(int fd, std::size_t size) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      size > limit.rlim_cur) {
+    return EFBIG;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  const auto have = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  if (size <= have) return 0;
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(have),
+                  static_cast<off_t>(size - have)) == 0) {
+    return 0;
+  }
+  // A file system that cannot reserve space: the write is as safe as it gets there.
+  return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? 0 : errno;
+}
+
+// The only way to save a writable file that cannot be replaced: its bytes overwritten, then
+// cut to length, so it is never shorter than the new bytes meanwhile. Nothing is overwritten
+// when the limit or the disk would stop the write midway.
+void WriteInPlace(const fs::path& path, Fd& file, std::span<const std::uint8_t> bytes) {
+  if (const int error = RoomFor(file.Get(), bytes.size())) ThrowWriteError(path, error);
+  int error = WriteAll(file.Get(), bytes);
+  if (error == 0 && ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+  if (error == 0) error = SyncFd(file.Get());
+  if (error == 0) error = file.Close();
+  if (error != 0) ThrowWriteError(path, error);
+}
+
+// Makes `temp` beside the target with the bytes on the disk, ready to be moved or linked into
+// place. On a failure nothing is left of it, and the error names the target `path`.
+void WriteTemporary(const fs::path& path, const fs::path& temp, Fd& out,
+                    std::span<const std::uint8_t> bytes) {
+  int error = WriteAll(out.Get(), bytes);
+  if (error == 0) error = SyncFd(out.Get());  // on the disk before the move
+  if (const int closed = out.Close(); error == 0) error = closed;
+  if (error == 0) return;
+  ::unlink(temp.c_str());
+  ThrowWriteError(path, error);
+}
+
+}  // namespace
+
+void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  IgnoreFileSizeSignal();
+  const fs::path target = FinalTarget(path);
+
+  // A pipe or a device is never opened: that could wait for a reader or touch the hardware.
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && IsSpecial(old.st_mode)) ThrowNotRegular(path, true);
+  // Opened for writing only to ask what a write in place would be told: a protected file,
+  // a read-only disk or a folder refuse here, before anything is made.
+  Fd existing = Open(target, O_WRONLY | O_NONBLOCK);
+  if (existing) {
+    if (::fstat(existing.Get(), &old) != 0) ThrowWriteError(path, errno);
+    if (IsSpecial(old.st_mode)) ThrowNotRegular(path, true);  // put there meanwhile
+  } else if (errno != ENOENT) {
+    ThrowWriteError(path, errno);
+  }
+
+  RemoveLeftovers(target);
+  const fs::path temp = TempPathFor(target);
+  Fd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (!out) {
+    const int error = errno;
+    if (existing && S_ISREG(old.st_mode) && (error == EACCES || error == EPERM)) {
+      WriteInPlace(path, existing, bytes);
+      return;
+    }
+    ThrowWriteError(path, error);
+  }
+
+  // The new file keeps the permissions of the one it replaces.
+  if (existing && S_ISREG(old.st_mode)) ::fchmod(out.Get(), old.st_mode & 07777);
+  // Whole on the disk before the move, so a crash leaves the old file or the whole new one.
+  WriteTemporary(path, temp, out, bytes);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    // A sticky folder lets only a file's owner replace it; another may still write it.
+    if (existing && S_ISREG(old.st_mode) && (error == EPERM || error == EACCES)) {
+      WriteInPlace(path, existing, bytes);
+      return;
+    }
+    ThrowWriteError(path, error);
+  }
+  if (const int error = SyncFolder(FolderOf(target))) ThrowWriteError(path, error);
+}
+
+bool CreateFileOnce(const fs::path& path, std::span<const std::uint8_t> bytes, fs::perms mode) {
+  IgnoreFileSizeSignal();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return false;
+  RemoveLeftovers(path);
+  const fs::path temp = TempPathFor(path);
+  Fd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode));
+  if (!out) ThrowWriteError(path, errno);
+  WriteTemporary(path, temp, out, bytes);
+  // A link, unlike a move, fails rather than replace a file made meanwhile.
+  const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
+  const int error = errno;
+  ::unlink(temp.c_str());
+  if (!linked && error != EEXIST) ThrowWriteError(path, error);
+  return linked;
+}
+
+}  // namespace zalmo::platform
