@@ -5,6 +5,7 @@
 // well that the rules give for the same keys; the panels, with the window as the project draws
 // it off screen. Every wait is bounded, and every process the suite starts is ended.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -454,6 +455,46 @@ TEST_F(EndToEnd, UnwritableTableLeavesTheGamePlayable) {
   covering_.reset();
   ASSERT_TRUE(Press({Left}));
   ASSERT_TRUE(WellShows("played_after_escape"));
+  EXPECT_TRUE(program_->Running());
+}
+
+// A named pipe where the game reads a file: a Russian error box, and the game goes on. Opening a
+// pipe for reading waits for a writer, so a read that opened it would freeze the window.
+TEST_F(EndToEnd, APipeInThePlaceOfAFileStopsNothing) {
+  // In the settings' place at start: the box comes before the main window, which then shows.
+  WriteData(Corner);
+  const std::filesystem::path settings = folder_.Path() / "Data/Sys/Opt.zdt";
+  std::filesystem::remove(settings);
+  ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+  program_.emplace(*server_, folder_);
+  ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 20s)) << "no error box";
+  const auto windows = server_->WindowsTitled("Zalmo");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_LT(windows[0].width, 800) << "the main window came before the error box";
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto shown = server_->WindowsTitled("Zalmo");
+        return shown.size() == 1 && shown[0].width >= 800 && server_->FocusTitle() == "Zalmo";
+      },
+      10s))
+      << "the main window did not follow the box";
+  EXPECT_TRUE(program_->Running());
+  program_.reset();
+  std::filesystem::remove(settings);
+
+  // Loaded: the box, then the same game, keys and all.
+  ASSERT_TRUE(Start(Corner));
+  const std::filesystem::path pipe = folder_.Path() / "Data/Save/pipe.zlm";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_TRUE(ThroughFileDialog(LoadButton, "pipe.zlm"));
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 2; }, 10s))
+      << "no error box";
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 1; }, 10s))
+      << "the error box did not close";
+  ASSERT_TRUE(Press({Up}));
+  ASSERT_TRUE(WellShows("played_after_the_pipe"));
   EXPECT_TRUE(program_->Running());
 }
 
