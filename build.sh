@@ -100,9 +100,9 @@ case "$mode" in
 
     # The unit and window tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
     # built lightly (-O1). The end-to-end tests on an X server ran above; they are left out here.
-    # Leaks inside the system's libraries are named in tests/lsan.supp, never ours. The kill
-    # test checks what the file system keeps, not memory, and a thousand forks of a sanitized
-    # process take minutes: it ran above.
+    # Leaks inside the system's libraries would be named in tests/lsan.supp (none today), never
+    # ours. The kill test checks what the file system keeps, not memory, and a thousand forks
+    # of a sanitized process take minutes: it ran above.
     export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \

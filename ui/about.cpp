@@ -31,7 +31,7 @@ TForm2::TForm2(SideWindowHost& host) : SideWindow(host) {
   Image1->setGeometry(16, 16, 32, 32);
 
   Label1 = MakeLabel(this, "Label1", QStringLiteral("Zalmo 3D"), 64, 16, ArialPixels(24, true));
-  Label2 = MakeLabel(this, "Label2", QStringLiteral("Версия: 1.0"), 64, 48, ArialPixels(11, true));
+  Label2 = MakeLabel(this, "Label2", QStringLiteral("Версия: %1").arg(QStringLiteral(ZALMO_VERSION)), 64, 48, ArialPixels(11, true));
 
   Bevel1 = new BevelLine(this, BevelLine::Edge::Top);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));

@@ -30,10 +30,14 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   }
 }
 
+QString FatalErrorText(const std::exception_ptr& error) {
+  return WithFullStop(ErrorText(error)) + QStringLiteral(" Программа будет закрыта.");
+}
+
 void Application::Escaped(const std::exception_ptr& error) {
   if (ending_) return;  // told once
   ending_ = true;
-  const QString text = WithFullStop(ErrorText(error)) + QStringLiteral(" Программа будет закрыта.");
+  const QString text = FatalErrorText(error);
   // Told from the event loop, not inside the event that failed (a paint, say).
   QMetaObject::invokeMethod(
       this,

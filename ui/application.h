@@ -32,6 +32,9 @@ class Application : public QApplication {
   bool ending_ = false;
 };
 
+// What the player is told of an error that ends the program.
+QString FatalErrorText(const std::exception_ptr& error);
+
 // Sizes are pixels as the layout was drawn at 96 dots per inch: 8 points are 11 pixels.
 inline constexpr int SmallFontPixels = 11;
 

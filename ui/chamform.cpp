@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/gamefiles.h"
 #include "ui/messages.h"
+#include "ui/names.h"
 #include "ui/pnform.h"
 
 namespace zalmo::ui {
@@ -68,8 +69,7 @@ void ConsultBestResults(SideWindowHost& host, TPName& nameWindow, std::uint16_t 
 
 void AddBestResult(const std::filesystem::path& file, const QString& playerName,
                    std::uint16_t score) {
-  const QString name = FirstCharacters(playerName, static_cast<int>(ChamNameMax));
-  platform::ChamAddToFile(file, platform::ToCp1251(name.toStdU16String()), score);
+  platform::ChamAddToFile(file, platform::ToCp1251(KeptName(playerName).toStdU16String()), score);
 }
 
 }  // namespace zalmo::ui

@@ -43,8 +43,7 @@ int main(int argc, char* argv[]) {
     status = app.exec();
   } catch (...) {
     // Outside every handler: the window could not even be built.
-    ReportError(boxes, WithFullStop(ErrorText(std::current_exception())) +
-                           QStringLiteral(" Программа будет закрыта."));
+    ReportError(boxes, FatalErrorText(std::current_exception()));
     status = EXIT_FAILURE;
   }
   if (!located.TemporaryFolder.empty()) {

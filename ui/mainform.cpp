@@ -74,6 +74,22 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
 
 TMain::~TMain() = default;
 
+// The layout, and each picture button's click through the handlers' guard.
+void TMain::BuildLayout() {
+  BuildMainLayout(*this, *this);
+  const std::pair<PictureButton*, void (TMain::*)()> clicks[] = {
+      {SpeedButton3, &TMain::SpeedButton3Click}, {SpeedButton4, &TMain::SpeedButton4Click},
+      {SpeedButton6, &TMain::SpeedButton6Click}, {SpeedButton5, &TMain::SpeedButton5Click},
+      {SpeedButton7, &TMain::SpeedButton7Click}, {SpeedButton8, &TMain::SpeedButton8Click},
+      {SpeedButton9, &TMain::SpeedButton9Click}, {SpeedButton10, &TMain::SpeedButton10Click},
+      {ButExit, &TMain::ButExitClick},
+  };
+  for (const auto& [button, click] : clicks) {
+    connect(button, &QAbstractButton::clicked, this,
+            [this, click] { Guarded(boxes_, [this, click] { (this->*click)(); }); });
+  }
+}
+
 // --- start-up, activation, close ---
 
 void TMain::FormCreate() {
@@ -249,7 +265,7 @@ void TMain::NewGame() {
   RequirePlayable(QStringLiteral("Новая игра не может начаться"));
   zalmo::NewGame(game_, random_);
   SetRightAlignedText(Label1, QStringLiteral("0"), ScoreRight);
-  SetRightAlignedText(Label4, QStringLiteral("NONAME"), NameRight);
+  SetRightAlignedText(Label4, NoPlayerName, NameRight);
   Timer1->SetEnabled(true);
   ShowPole();
 }

@@ -18,6 +18,7 @@
 #include "platform/music.h"
 #include "render/canvas.h"
 #include "ui/falltimer.h"
+#include "ui/mainwidgets.h"
 #include "ui/presentation.h"
 #include "ui/sidewindow.h"
 #include "ui/sidewindows.h"
@@ -28,7 +29,7 @@ namespace zalmo::ui {
 class FileDialogs;
 class MessageBoxes;
 
-class TMain : public QWidget, public SideWindowHost {
+class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   Q_OBJECT
 
  public:
@@ -42,26 +43,8 @@ class TMain : public QWidget, public SideWindowHost {
         PlayerFactory makePlayer = {});
   ~TMain() override;
 
-  // The 800 x 600 layout; the names are the designer's.
-  Panel* Panel1 = nullptr;
-  Panel* Panel2 = nullptr;
-  Panel* Panel3 = nullptr;
-  Picture* Image1 = nullptr;
-  WellView* OutPole = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  PictureButton* SpeedButton3 = nullptr;
-  PictureButton* SpeedButton4 = nullptr;
-  PictureButton* SpeedButton6 = nullptr;
-  PictureButton* SpeedButton5 = nullptr;
-  PictureButton* SpeedButton7 = nullptr;
-  PictureButton* SpeedButton8 = nullptr;
-  PictureButton* SpeedButton9 = nullptr;
-  PictureButton* SpeedButton10 = nullptr;
-  PictureButton* ButExit = nullptr;
+  // The 800 x 600 layout's widgets are MainWidgets' (mainwidgets.h).
   FallTimer* Timer1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label4 = nullptr;
   QString PlayerName;
 
   // Game operations.
@@ -139,7 +122,7 @@ class TMain : public QWidget, public SideWindowHost {
     TMain& main_;
   };
 
-  void BuildLayout();  // in ui/mainlayout.cpp
+  void BuildLayout();
   void MoveDone(const MoveOutcome& outcome);
   void TakeKeyboardBack();
   // Throws, starting with `refused`, when the start-up left nothing to play with: no pieces or

@@ -1,5 +1,5 @@
 // The main window's 800 x 600 layout as the designer drew it: panels, logo, labels and the nine
-// picture buttons (built by TMain::BuildLayout, in mainlayout.cpp).
+// picture buttons: where each stands (mainwidgets.h builds them).
 #pragma once
 
 namespace zalmo::ui {

@@ -3,19 +3,11 @@
 
 #include <QKeyEvent>
 
-#include <algorithm>
 
-#include "game/cham.h"
 #include "ui/messages.h"
+#include "ui/names.h"
 
 namespace zalmo::ui {
-
-QString FirstCharacters(const QString& text, int count) {
-  // Counted by characters, so a letter beyond 16 bits is never cut in half.
-  const QList<uint> characters = text.toUcs4();
-  const auto* first = reinterpret_cast<const char32_t*>(characters.constData());
-  return QString::fromUcs4(first, std::min<qsizetype>(characters.size(), count));
-}
 
 TPName::TPName(SideWindowHost& host)
     : SideWindow(host),
@@ -45,7 +37,7 @@ bool TPName::FormClose() {
   // The game is over: the main window comes back, the fall timer stays stopped.
   host_.SetMainEnabled(true);
   if (givingUp_) return true;
-  host_.SetPlayerName(FirstCharacters(Edit1->text(), int{ChamNameMax}));
+  host_.SetPlayerName(KeptName(Edit1->text()));
   updateFailed_ = !Guarded(host_.Boxes(), [this] { host_.ChamAdd(); });
   return !updateFailed_;
 }

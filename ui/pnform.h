@@ -32,7 +32,4 @@ class TPName : public SideWindow {
   bool givingUp_ = false;      // the closing under way writes nothing
 };
 
-// The first `count` characters of a name.
-QString FirstCharacters(const QString& text, int count);
-
 }  // namespace zalmo::ui

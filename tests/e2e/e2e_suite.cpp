@@ -195,6 +195,17 @@ class EndToEnd : public ::testing::Test {
     return WaitUntil([&] { return server_->WindowsTitled(title).empty(); }, limit);
   }
 
+  // A message box has the program's title too: two windows of that name while it shows. It
+  // shows, and Return closes it.
+  ::testing::AssertionResult BoxShowsAndReturnClosesIt(const std::string& box) {
+    if (!WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 2; }, 10s))
+      return ::testing::AssertionFailure() << "the " << box << " did not show";
+    if (!input_->Keys({"Return"})) return ::testing::AssertionFailure() << "xdotool failed";
+    if (!WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 1; }, 10s))
+      return ::testing::AssertionFailure() << "the " << box << " did not close";
+    return ::testing::AssertionSuccess();
+  }
+
   // Space presses that bring the falling piece down until it lands, as the rules count them.
   std::vector<K> SpacesToLand() {
     Game trial = model_->game();
@@ -488,11 +499,7 @@ TEST_F(EndToEnd, APipeInThePlaceOfAFileStopsNothing) {
   const std::filesystem::path pipe = folder_.Path() / "Data/Save/pipe.zlm";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   ASSERT_TRUE(ThroughFileDialog(LoadButton, "pipe.zlm"));
-  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 2; }, 10s))
-      << "no error box";
-  ASSERT_TRUE(input_->Keys({"Return"}));
-  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 1; }, 10s))
-      << "the error box did not close";
+  ASSERT_TRUE(BoxShowsAndReturnClosesIt("error box"));
   ASSERT_TRUE(Press({Up}));
   ASSERT_TRUE(WellShows("played_after_the_pipe"));
   EXPECT_TRUE(program_->Running());
@@ -503,12 +510,7 @@ TEST_F(EndToEnd, PauseBoxGivesTheKeysBack) {
   ASSERT_TRUE(Press({Up}));
   ASSERT_TRUE(WellShows("entered"));
   ASSERT_TRUE(input_->Click(PauseButton.x, PauseButton.y));
-  // The box has the program's title too: two windows of that name while it shows.
-  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 2; }, 5s))
-      << "the pause box did not show";
-  ASSERT_TRUE(input_->Keys({"Return"}));
-  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 1; }, 5s))
-      << "the pause box did not close";
+  ASSERT_TRUE(BoxShowsAndReturnClosesIt("pause box"));
   // The keys play the game again.
   ASSERT_TRUE(Press({Right}));
   ASSERT_TRUE(WellShows("played_after_pause"));

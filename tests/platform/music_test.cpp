@@ -180,28 +180,26 @@ TEST_F(MusicTest, PlaysWithoutASoundDevice) {
   EXPECT_NO_THROW(gamePlayer->Play(quiet));
 }
 
-// A game whose delivered soundfont is gone says so at its first tune, naming the file.
+// A game whose delivered soundfont is gone says so at its first tune, naming the file; a pipe
+// in its place is refused before FluidSynth's open would wait on it.
 TEST_F(MusicTest, TheGamePlayerNeedsTheDeliveredSoundfont) {
-  auto player = MakeGamePlayer(dir_);
-  try {
-    player->Play(Write("tune.mid", Header(0, 1) + Track(1, 100)));
-    ADD_FAILURE() << "no error";
-  } catch (const MusicError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Звуковой шрифт «" + (dir_ / "tunes.sf2").string() + "» не найден");
-  }
-}
-
-// A pipe in the soundfont's place would stop the synthesizer's thread in FluidSynth's open.
-TEST_F(MusicTest, ASoundfontThatIsAPipeIsRefused) {
-  ASSERT_EQ(::mkfifo((dir_ / "tunes.sf2").c_str(), 0600), 0);
-  auto player = MakeGamePlayer(dir_);
-  try {
-    player->Play(Write("tune.mid", Header(0, 1) + Track(1, 100)));
-    ADD_FAILURE() << "no error";
-  } catch (const MusicError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Звуковой шрифт «" + (dir_ / "tunes.sf2").string() + "»: это не обычный файл");
+  const fs::path soundfont = dir_ / "tunes.sf2";
+  const struct {
+    bool pipe;
+    std::string told;
+  } cases[] = {{false, "» не найден"}, {true, "»: это не обычный файл"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(soundfont.c_str(), 0600), 0);
+    }
+    auto player = MakeGamePlayer(dir_);
+    try {
+      player->Play(Write("tune.mid", Header(0, 1) + Track(1, 100)));
+      ADD_FAILURE() << "no error";
+    } catch (const MusicError& e) {
+      EXPECT_EQ(std::string(e.what()), "Звуковой шрифт «" + soundfont.string() + c.told);
+    }
   }
 }
 

@@ -22,6 +22,7 @@
 
 #include "game/record.h"
 #include "keys_support.h"
+#include "ui/names.h"
 #include "ui/savedgames.h"
 
 namespace zalmo::ui::test {
