@@ -227,6 +227,26 @@ TEST_F(InstalledGame, UnwritablePlayersFolderIsReportedAndTheGameStillPlays) {
   fs::permissions(player, fs::perms::owner_all);
 }
 
+// The delivered settings have the music on: the unpacked program opens the music module
+// beside it (through its run path, from wherever it is unpacked) and FluidSynth with it.
+TEST_F(InstalledGame, FindsItsMusicModuleWhereverItIsUnpacked) {
+  const fs::path home = scratch_->Path() / "music-home";
+  fs::create_directories(home);
+  const fs::path delivered = Root() / "usr" / "lib" / "games" / "zalmo" / "zalmo-fluidsynth.so";
+  ASSERT_TRUE(fs::exists(delivered)) << "no music module in the package";
+  const std::string module = fs::canonical(delivered).string();
+  Start(home);
+  ASSERT_TRUE(WellShown()) << "no well on the screen";
+  const fs::path maps = fs::path("/proc") / std::to_string(program_->Pid()) / "maps";
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string mapped = ReadAll(maps);
+    return mapped.find(module) != std::string::npos &&
+           mapped.find("/libfluidsynth.so") != std::string::npos;
+  })) << "the music module was not opened";
+  EXPECT_EQ(server_->WindowsTitled("Zalmo").size(), 1u) << "an error box beside the window";
+  ASSERT_TRUE(Exit());
+}
+
 // Last: whatever ran above, the unpacked tree is as the package delivered it.
 TEST_F(InstalledGame, UnpackedTreeIsUnchangedByteForByte) {
   ASSERT_FALSE(unpacked_.empty());

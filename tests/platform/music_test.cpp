@@ -1,7 +1,7 @@
 #include "platform/music.h"
 
 #include "platform/background_music.h"
-#include "platform/fluidsynth_library.h"
+#include "platform/fluidsynth_module.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -207,42 +207,52 @@ TEST_F(MusicTest, TheGamePlayerNeedsTheDeliveredSoundfont) {
   }
 }
 
+// Whether a library whose file name holds `name` is mapped into this process.
+bool Mapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
+
 // A game with music off, or whose tune is refused before it plays, never maps the synthesizer
 // (ctest runs each test in a process of its own).
 TEST_F(MusicTest, TheSynthesizerIsLoadedOnlyWhenATunePlays) {
   ASSERT_FALSE(FluidSynthLoaded());
+  ASSERT_FALSE(Mapped("libfluidsynth"));
   auto player = MakeFluidSynthPlayer(Silent());
   ExpectMusicError(*player, Write("bad.mid", "not a tune"), "не является файлом MIDI");
   EXPECT_FALSE(FluidSynthLoaded());
   player.reset();
   EXPECT_FALSE(FluidSynthLoaded());
+  EXPECT_FALSE(Mapped("libfluidsynth"));
 
   player = MakeFluidSynthPlayer(Silent());
   EXPECT_NO_THROW(player->Play(Write("tune.mid", Header(0, 1) + Track(1, 100))));
   EXPECT_TRUE(FluidSynthLoaded());
+  EXPECT_TRUE(Mapped("libfluidsynth"));
 }
 
-TEST(FluidSynthLibraryTest, AMissingOrWrongLibraryIsAnErrorNamingIt) {
+TEST(FluidSynthModuleTest, AMissingOrWrongModuleIsAnErrorNamingIt) {
   const struct {
-    const char* Soname;
+    const char* File;
     const char* Cause;
   } cases[] = {
-      {"libzalmo-no-such-synth.so.3", "Не удалось загрузить библиотеку синтезатора"},
-      {"libm.so.6", "нет функции «fluid_set_log_function»"},  // a library, but not the synthesizer
+      {"zalmo-no-such-module.so", "Не удалось загрузить библиотеку синтезатора"},
+      {"libm.so.6", "нет функции «ZalmoMakeFluidSynthPlayer»"},  // a library, but not ours
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Soname);
-    FluidSynthLibrary table;
+    SCOPED_TRACE(c.File);
     try {
-      OpenFluidSynth(c.Soname, table);
+      OpenFluidSynthModule(c.File);
       ADD_FAILURE() << "no error";
     } catch (const MusicError& e) {
       const std::string text = e.what();
       EXPECT_TRUE(zalmo::test::IsRussianSentence(text));
-      EXPECT_NE(text.find("«" + std::string(c.Soname) + "»"), std::string::npos) << text;
+      EXPECT_NE(text.find("«" + std::string(c.File) + "»"), std::string::npos) << text;
       EXPECT_NE(text.find(c.Cause), std::string::npos) << text;
     }
-    EXPECT_EQ(table.new_fluid_synth, nullptr);
   }
 }
 

@@ -48,6 +48,7 @@ class Process {
 
   void Start(const std::vector<std::string>& argv, const StartOptions& options = {});
   bool Running();
+  pid_t Pid() const { return pid_; }
   // Once the process has ended: its exit status, and what the leader used.
   std::optional<int> ExitStatus() const { return status_; }
   std::optional<rusage> Usage() const { return usage_; }

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "fixture.h"
-#include "platform/fluidsynth_library.h"
+#include "platform/fluidsynth_module.h"
 #include "tests/support/gate.h"
 
 namespace zalmo::ui::test {
