@@ -114,6 +114,21 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
     return xscreen::DescribeStacking(*server_);
   }
 
+  // Closes the open window with its button (a box with Return); the main window then has the
+  // keyboard.
+  void CloseAndGiveTheKeysBack(const Stacked& open, unsigned long main) {
+    const WindowCase& c = Case();
+    if (c.closeX < 0) {
+      ASSERT_TRUE(input_->Keys({"Return"}));
+    } else {
+      ASSERT_TRUE(input_->Click(open.clientX + c.closeX, open.clientY + c.closeY));
+    }
+    EXPECT_TRUE(Wait([&] { return !Shows(c) && server_->FocusWindow() == main; }))
+        << c.name << " did not close, or the main window did not get the focus back; "
+        << Described();
+    EXPECT_TRUE(program_->Running());
+  }
+
   bool Shows(const WindowCase& c) {
     for (const Stacked& w : server_->Stacking())
       if (Is(w, c)) return true;
@@ -147,16 +162,8 @@ TEST_P(WindowsTest, StaysOnTopWhateverActivatesTheMainWindowAndClosesWithItsButt
       << c.name << " was buried or lost the focus; " << Described();
   ASSERT_TRUE(program_->Running());
 
-  if (c.closeX < 0) {
-    ASSERT_TRUE(input_->Keys({"Return"}));
-  } else {
-    ASSERT_TRUE(after);
-    ASSERT_TRUE(input_->Click(after->clientX + c.closeX, after->clientY + c.closeY));
-  }
-  EXPECT_TRUE(Wait([&] { return !Shows(c) && server_->FocusWindow() == main->id; }))
-      << c.name << " did not close, or the main window did not get the focus back; "
-      << Described();
-  EXPECT_TRUE(program_->Running());
+  ASSERT_TRUE(after);
+  CloseAndGiveTheKeysBack(*after, main->id);
 }
 
 // A side window's frame, title bar included, sits in the middle of the screen; it can be
@@ -197,6 +204,35 @@ std::string CaseName(const ::testing::TestParamInfo<WindowsTest::ParamType>& inf
 INSTANTIATE_TEST_SUITE_P(AllWindows, WindowsTest,
                          ::testing::Combine(::testing::ValuesIn(Windows),
                                             ::testing::Values(Manager::None, Manager::Openbox)),
+                         CaseName);
+
+// openbox offers minimise on every dialog whatever the program asks, and minimises the main
+// window along with it: both come back at once, the window above with the keyboard, and the
+// game goes on.
+class MinimiseTest : public WindowsTest {};
+
+TEST_P(MinimiseTest, MinimisedWindowComesBackAtOnceWithTheMainWindow) {
+  const WindowCase& c = Case();
+  const std::optional<Stacked> main = Main();
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(input_->Click(c.open.CentreX(), c.open.CentreY()));
+  std::optional<Stacked> opened;
+  ASSERT_TRUE(Wait([&] { return (opened = OnTopWithFocus(c)).has_value(); }))
+      << c.name << " did not open on top with the focus; " << Described();
+
+  server_->Minimise(opened->id);
+  ASSERT_TRUE(Wait([&] { return server_->WmStateChanged(opened->id); }))
+      << "openbox did not minimise " << c.name;
+  std::optional<Stacked> back;
+  EXPECT_TRUE(Wait([&] { return Main() && (back = OnTopWithFocus(c)).has_value(); }))
+      << c.name << " or the main window did not come back; " << Described();
+  ASSERT_TRUE(back);
+  CloseAndGiveTheKeysBack(*back, main->id);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, MinimiseTest,
+                         ::testing::Combine(::testing::ValuesIn(Windows),
+                                            ::testing::Values(Manager::Openbox)),
                          CaseName);
 
 // Two screens, each an X screen of its own (Qt shows each as a screen of its own): the

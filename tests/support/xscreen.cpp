@@ -402,6 +402,23 @@ void XServer::Focus(unsigned long window) {
   XSync(display, False);
 }
 
+void XServer::Minimise(unsigned long window) {
+  Display* display = Dpy(display_);
+  XSelectInput(display, window, PropertyChangeMask);
+  XIconifyWindow(display, window, DefaultScreen(display));
+  XSync(display, False);
+}
+
+bool XServer::WmStateChanged(unsigned long window) {
+  Display* display = Dpy(display_);
+  const Atom state = XInternAtom(display, "WM_STATE", False);
+  bool changed = false;
+  XEvent event;
+  while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event))
+    changed = changed || event.xproperty.atom == state;
+  return changed;
+}
+
 namespace {
 
 std::vector<char32_t> CodePoints(const std::string& utf8) {
