@@ -27,6 +27,7 @@ struct WindowCase {
   const char* title;
   ui::ButtonPlace open;  // the command button that opens it
   int closeX, closeY;  // the closing button's centre in the window
+  bool noTable = false;  // no best-results file: Best results opens an error box instead
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
@@ -36,8 +37,9 @@ const WindowCase Windows[] = {
     {"About", "About", ui::AboutPlace, 96 + 37, 176 + 12},
     {"Options", "Опции", ui::OptionsPlace, 96 + 37, 144 + 12},
     {"BestResults", "Лучшие результаты", ui::BestResultsPlace, 208 + 37, 136 + 12},
-    // The pause box shares the program's title; it is told from the main window by its size.
+    // The boxes share the program's title; they are told from the main window by their size.
     {"PauseBox", "Zalmo", ui::PausePlace, -1, -1},
+    {"ErrorBox", "Zalmo", ui::BestResultsPlace, -1, -1, true},
 };
 
 // A place on the main window that no side window covers: the well panel's right edge.
@@ -67,9 +69,12 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
     }
     folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
     folder_.Write("Data/Sys/blocks.dat", Library(Shape({{2, 2, 1}})));
-    folder_.Write("Data/Sys/Cham.zdt", ChamTable({{"None", 0}, {"None", 0}, {"None", 0},
-                                                  {"None", 0}, {"None", 0}}));
-    program_.emplace(*server_, folder_);
+    if (!Case().noTable)
+      folder_.Write("Data/Sys/Cham.zdt", ChamTable({{"None", 0}, {"None", 0}, {"None", 0},
+                                                    {"None", 0}, {"None", 0}}));
+    Prepare();
+    if (IsSkipped() || HasFatalFailure()) return;
+    program_.emplace(*server_, folder_, runAs_);
     ASSERT_TRUE(Wait([&] { return server_->FocusTitle() == "Zalmo" && Main(); }))
         << "the main window did not come up with the focus";
   }
@@ -86,6 +91,9 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
     program_.reset();
     openbox_.Stop();
   }
+
+  // More in the start-up folder than the usual data, and what runs the program (runAs_).
+  virtual void Prepare() {}
 
   static const WindowCase& Case() { return std::get<0>(GetParam()); }
   static Manager Wm() { return std::get<1>(GetParam()); }
@@ -139,6 +147,7 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
   std::optional<Input> input_;
   Process openbox_;
   StartFolder folder_;
+  std::vector<std::string> runAs_;
   std::optional<Program> program_;
 };
 
@@ -234,6 +243,59 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, MinimiseTest,
                          ::testing::Combine(::testing::ValuesIn(Windows),
                                             ::testing::Values(Manager::Openbox)),
                          CaseName);
+
+// A best-results table the program may not write: the name window's OK shows the error box,
+// and once the box is closed the keyboard is the name window's again, with no click.
+class NameWindowTest : public WindowsTest {
+ protected:
+  void Prepare() override {
+    folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));  // the loaded game ends at once
+    std::filesystem::create_directories(folder_.Path() / "Data" / "Save");
+    // A game with 7 points whose next piece cannot enter the full well.
+    EXPECT_TRUE(xscreen::RunTool(
+        {ZALMO_ENDGAME, (folder_.Path() / "Data" / "Save" / "end.zlm").string(), "7"}));
+    unwritable_.emplace(folder_);
+    if (!unwritable_->Made()) GTEST_SKIP() << unwritable_->WhyNot();
+    runAs_ = unwritable_->RunAs();
+  }
+
+  std::optional<UnwritableTable> unwritable_;
+};
+
+TEST_P(NameWindowTest, KeysComeBackAfterTheErrorBox) {
+  const WindowCase& name = Case();
+  const WindowCase box = {"ErrorBox", "Zalmo", ui::BestResultsPlace, -1, -1};
+  ASSERT_TRUE(input_->Click(name.open.CentreX(), name.open.CentreY()));
+  ASSERT_TRUE(Wait([&] { return !server_->FocusTitle().empty() && server_->FocusTitle() != "Zalmo"; }))
+      << "the load dialog did not take the keyboard; " << Described();
+  ASSERT_TRUE(input_->Type("end"));
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(Wait([&] { return OnTopWithFocus(name).has_value(); }))
+      << "the name window did not open with the keyboard; " << Described();
+
+  for (const char* attempt : {"first", "second"}) {
+    ASSERT_TRUE(input_->Keys({"Return"}));
+    ASSERT_TRUE(Wait([&] { return OnTopWithFocus(box).has_value(); }))
+        << "no error box with the keyboard after the " << attempt << " OK; " << Described();
+    ASSERT_TRUE(input_->Keys({"Return"}));
+    EXPECT_TRUE(Wait([&] { return !Shows(box) && OnTopWithFocus(name).has_value(); }))
+        << "after the " << attempt << " error box the name window has not the keyboard; "
+        << Described();
+  }
+  // Escape gives the entry up: the main window has the keyboard.
+  ASSERT_TRUE(input_->Keys({"Escape"}));
+  EXPECT_TRUE(Wait([&] {
+    const std::optional<Stacked> main = Main();
+    return !Shows(name) && main && server_->FocusWindow() == main->id;
+  })) << "the name window did not go, or the main window has not the keyboard; " << Described();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllWindows, NameWindowTest,
+    ::testing::Combine(::testing::Values(WindowCase{"NameWindow", "Введите ваше имя:",
+                                                    ui::LoadPlace, -1, -1}),
+                       ::testing::Values(Manager::None, Manager::Openbox)),
+    CaseName);
 
 // Two screens, each an X screen of its own (Qt shows each as a screen of its own): the
 // program starts on the first.
