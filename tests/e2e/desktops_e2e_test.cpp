@@ -476,11 +476,11 @@ TEST_F(XWaylandTest, KeysComeBackAfterEveryBox) {
   };
   std::filesystem::create_directories(folder_.Path() / "Data" / "Save");
   // A game with no points whose next piece cannot enter the full well: loaded, it ends at the
-  // next fall step, a second later, and no place in the table is for no points.
+  // next fall step, a second later (ten ticks), and no place in the table is for no points.
   ASSERT_TRUE(xscreen::RunTool(
       {ZALMO_ENDGAME, (folder_.Path() / "Data" / "Save" / "end.zlm").string(), "0"}));
   program_.Stop();
-  folder_.Write("Data/Sys/Opt.zdt", Settings(0, 1000));
+  folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));
   StartProgram(true);
   ASSERT_TRUE(Wait(mainHasTheKeys)) << "the main window did not come up with the keyboard; "
                                     << Described();

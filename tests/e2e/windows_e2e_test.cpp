@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, MinimiseTest,
 class NameWindowTest : public WindowsTest {
  protected:
   void Prepare() override {
-    folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));  // the loaded game ends at once
+    folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));  // the loaded game ends a second later
     std::filesystem::create_directories(folder_.Path() / "Data" / "Save");
     // A game with 7 points whose next piece cannot enter the full well.
     EXPECT_TRUE(xscreen::RunTool(
