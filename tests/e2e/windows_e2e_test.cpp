@@ -237,6 +237,16 @@ TEST_P(MinimiseTest, MinimisedWindowComesBackAtOnceWithTheMainWindow) {
       << c.name << " or the main window did not come back; " << Described();
   ASSERT_TRUE(back);
   CloseAndGiveTheKeysBack(*back, main->id);
+
+  // The main window minimised alone stays so until it is activated; then it is back, full
+  // screen, with the keyboard.
+  server_->Minimise(main->id);
+  ASSERT_TRUE(Wait([&] { return server_->WmStateChanged(main->id); }))
+      << "openbox did not minimise the main window";
+  ASSERT_TRUE(Wait([&] { return !Main(); })) << "the main window was not minimised";
+  server_->Activate(main->id);
+  EXPECT_TRUE(Wait([&] { return Main() && server_->FocusWindow() == main->id; }))
+      << "the main window did not come back with the keyboard; " << Described();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllWindows, MinimiseTest,
