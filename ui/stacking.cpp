@@ -16,6 +16,7 @@ bool OpenDialog(const QWidget* window, const QWidget* main) {
 }
 
 void BringBack(QWidget* dialog) {
+  if (!dialog->isVisible()) return;  // closed meanwhile
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window->isVisible() && window->isMinimized())
       window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

@@ -1,7 +1,8 @@
 // The windows of the real program on a real X server, with and without a window manager: the
-// side windows and the pause box stay above the full-screen main window, whatever activates
-// it, and close with their buttons; side windows are centred by their frame and offer no
-// resizing; and the layout goes on a screen that can show it when the first one cannot.
+// side windows and the boxes stay above the full-screen main window, whatever activates it,
+// close with their buttons and give the keyboard back; side windows are centred by their frame
+// and offer no resizing; a minimise under openbox never leaves the screen black; and the
+// layout goes on a screen that can show it when the first one cannot.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -276,7 +277,10 @@ TEST_P(NameWindowTest, KeysComeBackAfterTheErrorBox) {
   const WindowCase& name = Case();
   const WindowCase box = {"ErrorBox", "Zalmo", ui::BestResultsPlace, -1, -1};
   ASSERT_TRUE(input_->Click(name.open.CentreX(), name.open.CentreY()));
-  ASSERT_TRUE(Wait([&] { return !server_->FocusTitle().empty() && server_->FocusTitle() != "Zalmo"; }))
+  ASSERT_TRUE(Wait([&] {
+    const std::string focus = server_->FocusTitle();
+    return !focus.empty() && focus != "Zalmo";
+  }))
       << "the load dialog did not take the keyboard; " << Described();
   ASSERT_TRUE(input_->Type("end"));
   ASSERT_TRUE(input_->Keys({"Return"}));
