@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ui/messages.h"
+#include "ui/stacking.h"
 
 namespace zalmo::ui {
 
@@ -86,6 +87,7 @@ void SetUpApplication(QApplication& app) {
   QApplication::setFont(FormFont());
   // Without Qt's translations (package qt6-translations-l10n) its dialogs stay in English.
   InstallQtTranslation(app);
+  KeepDialogsFromMinimising(app);
   app.setQuitOnLastWindowClosed(true);
 }
 

@@ -49,7 +49,8 @@ void InstallFontSubstitutes();
 bool InstallQtTranslation(QApplication& app);
 
 // Title "Zalmo", the Fusion style with its own palette (the look does not depend on a desktop
-// theme), the font substitutes, the windows' font and Qt's Russian texts.
+// theme), the font substitutes, the windows' font, Qt's Russian texts, and no dialog left
+// minimised.
 void SetUpApplication(QApplication& app);
 
 }  // namespace zalmo::ui

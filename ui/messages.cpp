@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 
 #include "platform/errortext.h"
+#include "ui/x11window.h"
 
 namespace zalmo::ui {
 namespace {
@@ -38,8 +40,17 @@ class CentredBox : public QMessageBox {
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
   // Parented to the active window so a window manager keeps the box above it.
-  CentredBox box(icon, text, QApplication::activeWindow());
-  box.exec();
+  const QPointer<QWidget> before = QApplication::activeWindow();
+  {
+    CentredBox box(icon, text, before);
+    box.exec();
+  }
+  // Without a window manager the keyboard falls to the root window when the box goes, and a
+  // window manager may hand it elsewhere: it goes back to the window that had it.
+  if (before && before->isVisible()) {
+    before->activateWindow();
+    TakeFocusNow(before);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "ui/stacking.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QObject>
 #include <QWidget>
 
 namespace zalmo::ui {
@@ -11,6 +14,32 @@ namespace {
 bool OpenDialog(const QWidget* window, const QWidget* main) {
   return window != main && window->isVisible() && window->windowType() == Qt::Dialog;
 }
+
+void BringBack(QWidget* dialog) {
+  if (!dialog->isVisible()) return;  // closed meanwhile
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->isMinimized())
+      window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  }
+  dialog->raise();
+  dialog->activateWindow();
+}
+
+class MinimisedDialogs final : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (window->isWindow() && window->windowType() == Qt::Dialog && window->isVisible() &&
+        window->isMinimized()) {
+      // Queued: the window is still being told of the change.
+      QMetaObject::invokeMethod(window, [window] { BringBack(window); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -27,6 +56,10 @@ void RaiseOpenSideWindows(const QWidget* main) {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (OpenDialog(window, main)) window->raise();
   }
+}
+
+void KeepDialogsFromMinimising(QApplication& app) {
+  app.installEventFilter(new MinimisedDialogs(&app));
 }
 
 }  // namespace zalmo::ui

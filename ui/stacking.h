@@ -1,6 +1,7 @@
 // What stays above the full-screen main window.
 #pragma once
 
+class QApplication;
 class QWidget;
 
 namespace zalmo::ui {
@@ -14,5 +15,10 @@ QWidget* WindowAboveMain(const QWidget* main);
 // Raises every side window still on screen, without the focus: the main window's own raise
 // must not bury one that stays for another try.
 void RaiseOpenSideWindows(const QWidget* main);
+
+// Brings a dialog that a window manager minimised back at once, with every window of the
+// program it took along: openbox offers minimise on every dialog whatever the program asks, and
+// minimises the main window with it; with no task bar nothing would bring the game back.
+void KeepDialogsFromMinimising(QApplication& app);
 
 }  // namespace zalmo::ui

@@ -435,6 +435,86 @@ std::string CaseName(const ::testing::TestParamInfo<WindowCase>& c) { return c.p
 
 INSTANTIATE_TEST_SUITE_P(Mutter, XWaylandSideWindowTest, ::testing::ValuesIn(Windows), CaseName);
 
+// No side window offers minimise, maximise or resizing.
+TEST_F(XWaylandTest, SideWindowsCanBeNeitherMinimisedNorMaximised) {
+  for (const WindowCase& c : Windows) {
+    ASSERT_TRUE(Click(LayoutLeft + c.openX, LayoutTop + c.openY));
+    std::optional<Stacked> opened;
+    ASSERT_TRUE(Wait([&] { return (opened = OnTopWithFocus(c)).has_value(); }))
+        << c.name << " did not open on top with the focus; " << Described();
+    const std::vector<std::string> actions = server_->Atoms(opened->id, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_FALSE(actions.empty()) << c.name << ": mutter named no allowed actions";
+    for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"}) {
+      EXPECT_EQ(std::find(actions.begin(), actions.end(), refused), actions.end())
+          << c.name << " offers " << refused;
+    }
+    ASSERT_TRUE(Click(opened->clientX + c.closeX, opened->clientY + c.closeY));
+    ASSERT_TRUE(Wait([&] { return Main() && server_->FocusWindow() == Main()->id; }))
+        << c.name << " did not give the keyboard back; " << Described();
+  }
+}
+
+// After the pause box, an error box and the game-over box, the main window has the keyboard
+// again with no click.
+TEST_F(XWaylandTest, KeysComeBackAfterEveryBox) {
+  // A box: the program's title on a window that is not the full-screen one.
+  const auto boxOnTopWithFocus = [&] {
+    const std::vector<Stacked> stack = server_->Stacking();
+    auto top = std::find_if(stack.rbegin(), stack.rend(), Seen);
+    const std::optional<Stacked> main = Main();
+    return top != stack.rend() && main && top->title == "Zalmo" && top->id != main->id &&
+           server_->FocusWindow() == top->id;
+  };
+  const auto mainHasTheKeys = [&] {
+    const std::vector<Stacked> stack = server_->Stacking();
+    const std::optional<Stacked> main = Main();
+    return main && server_->FocusWindow() == main->id &&
+           std::count_if(stack.begin(), stack.end(),
+                         [](const Stacked& w) { return Seen(w) && w.title == "Zalmo"; }) == 1;
+  };
+  std::filesystem::create_directories(folder_.Path() / "Data" / "Save");
+  // A game with no points whose next piece cannot enter the full well: loaded, it ends at the
+  // next fall step, a second later (ten ticks), and no place in the table is for no points.
+  ASSERT_TRUE(xscreen::RunTool(
+      {ZALMO_ENDGAME, (folder_.Path() / "Data" / "Save" / "end.zlm").string(), "0"}));
+  program_.Stop();
+  folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));
+  StartProgram(true);
+  ASSERT_TRUE(Wait(mainHasTheKeys)) << "the main window did not come up with the keyboard; "
+                                    << Described();
+  struct Step {
+    const char* box;
+    std::function<::testing::AssertionResult()> open;
+  };
+  const Step steps[] = {
+      {"pause", [&] { return Click(LayoutLeft + 8 + 91 + 37, LayoutTop + 8 + 494 + 37); }},
+      {"game over",
+       [&] {
+         if (auto clicked = Click(LayoutLeft + 8 + 91 + 37, LayoutTop + 8 + 344 + 37); !clicked)
+           return clicked;
+         if (!Wait([&] { return !mainHasTheKeys() && !server_->FocusTitle().empty(); }))
+           return ::testing::AssertionFailure() << "the load dialog did not take the keyboard";
+         return Keys({KEY_E, KEY_N, KEY_D, KEY_ENTER});
+       }},
+      {"error",
+       [&] {
+         // Best results cannot read the table.
+         std::filesystem::remove(folder_.Path() / "Data" / "Sys" / "Cham.zdt");
+         return Click(LayoutLeft + 8 + 16 + 37, LayoutTop + 8 + 494 + 37);
+       }},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.open()) << step.box;
+    ASSERT_TRUE(Wait(boxOnTopWithFocus)) << "no " << step.box << " box with the keyboard; "
+                                         << Described();
+    ASSERT_TRUE(Keys({KEY_ENTER}));
+    EXPECT_TRUE(Wait(mainHasTheKeys))
+        << "after the " << step.box << " box the main window has not the keyboard; "
+        << Described();
+  }
+}
+
 // --- on Wayland alone ---
 
 // The program's windows and keyboard focus, read from its own Wayland protocol record.

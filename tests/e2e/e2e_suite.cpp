@@ -414,6 +414,28 @@ TEST_F(EndToEnd, GameOverWithANameEntered) {
   EXPECT_TRUE(WellShows("keys_after_over"));
 }
 
+// A game that ends with no place in the table: the game-over box, closed by Return, leaves the
+// keyboard with the main window, with no click.
+TEST_F(EndToEnd, GameOverBoxGivesTheKeysBack) {
+  TGameState state = TowerGame();
+  state.Score = 0;
+  const RecordBytes record = WriteRecord(state);
+  folder_.Write("Data/Save/tower.zlm", Bytes(record.begin(), record.end()));
+  ASSERT_TRUE(Start(Square));
+  ASSERT_TRUE(ThroughFileDialog(LoadButton, "tower.zlm"));
+  model_.emplace(Square, state);
+  ASSERT_TRUE(WellShows("loaded"));
+  ASSERT_TRUE(Press({Space}));
+  ASSERT_FALSE(model_->game().Playing);
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 2; }, 10s))
+      << "no game-over box";
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return server_->WindowsTitled("Zalmo").size() == 1; }, 10s))
+      << "the game-over box did not close";
+  EXPECT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 10s))
+      << "the keyboard is on \"" << server_->FocusTitle() << "\", not the main window";
+}
+
 // A best-results table the program may not write: OK reports it and the name window stays
 // for another try, yet the player goes on: a new game plays with the keys, and Escape on the
 // name window gives the entry up.

@@ -1,7 +1,8 @@
 // The windows of the real program on a real X server, with and without a window manager: the
-// side windows and the pause box stay above the full-screen main window, whatever activates
-// it, and close with their buttons; side windows are centred by their frame and offer no
-// resizing; and the layout goes on a screen that can show it when the first one cannot.
+// side windows and the boxes stay above the full-screen main window, whatever activates it,
+// close with their buttons and give the keyboard back; side windows are centred by their frame
+// and offer no resizing; a minimise under openbox never leaves the screen black; and the
+// layout goes on a screen that can show it when the first one cannot.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -27,6 +28,7 @@ struct WindowCase {
   const char* title;
   ui::ButtonPlace open;  // the command button that opens it
   int closeX, closeY;  // the closing button's centre in the window
+  bool noTable = false;  // no best-results file: Best results opens an error box instead
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
@@ -36,8 +38,9 @@ const WindowCase Windows[] = {
     {"About", "About", ui::AboutPlace, 96 + 37, 176 + 12},
     {"Options", "Опции", ui::OptionsPlace, 96 + 37, 144 + 12},
     {"BestResults", "Лучшие результаты", ui::BestResultsPlace, 208 + 37, 136 + 12},
-    // The pause box shares the program's title; it is told from the main window by its size.
+    // The boxes share the program's title; they are told from the main window by their size.
     {"PauseBox", "Zalmo", ui::PausePlace, -1, -1},
+    {"ErrorBox", "Zalmo", ui::BestResultsPlace, -1, -1, true},
 };
 
 // A place on the main window that no side window covers: the well panel's right edge.
@@ -67,8 +70,10 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
     }
     folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
     folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
-    folder_.Write("Data/Sys/Cham.zdt", BestResults({}));
-    program_.emplace(*server_, folder_);
+    if (!Case().noTable) folder_.Write("Data/Sys/Cham.zdt", BestResults({}));
+    Prepare();
+    if (IsSkipped() || HasFatalFailure()) return;
+    program_.emplace(*server_, folder_, runAs_);
     ASSERT_TRUE(Wait([&] { return server_->FocusTitle() == "Zalmo" && Main(); }))
         << "the main window did not come up with the focus";
   }
@@ -85,6 +90,9 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
     program_.reset();
     openbox_.Stop();
   }
+
+  // More in the start-up folder than the usual data, and what runs the program (runAs_).
+  virtual void Prepare() {}
 
   static const WindowCase& Case() { return std::get<0>(GetParam()); }
   static Manager Wm() { return std::get<1>(GetParam()); }
@@ -113,6 +121,21 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
     return xscreen::DescribeStacking(*server_);
   }
 
+  // Closes the open window with its button (a box with Return); the main window then has the
+  // keyboard.
+  void CloseAndGiveTheKeysBack(const Stacked& open, unsigned long main) {
+    const WindowCase& c = Case();
+    if (c.closeX < 0) {
+      ASSERT_TRUE(input_->Keys({"Return"}));
+    } else {
+      ASSERT_TRUE(input_->Click(open.clientX + c.closeX, open.clientY + c.closeY));
+    }
+    EXPECT_TRUE(Wait([&] { return !Shows(c) && server_->FocusWindow() == main; }))
+        << c.name << " did not close, or the main window did not get the focus back; "
+        << Described();
+    EXPECT_TRUE(program_->Running());
+  }
+
   bool Shows(const WindowCase& c) {
     for (const Stacked& w : server_->Stacking())
       if (Is(w, c)) return true;
@@ -123,6 +146,7 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
   std::optional<Input> input_;
   Process openbox_;
   StartFolder folder_;
+  std::vector<std::string> runAs_;
   std::optional<Program> program_;
 };
 
@@ -146,16 +170,8 @@ TEST_P(WindowsTest, StaysOnTopWhateverActivatesTheMainWindowAndClosesWithItsButt
       << c.name << " was buried or lost the focus; " << Described();
   ASSERT_TRUE(program_->Running());
 
-  if (c.closeX < 0) {
-    ASSERT_TRUE(input_->Keys({"Return"}));
-  } else {
-    ASSERT_TRUE(after);
-    ASSERT_TRUE(input_->Click(after->clientX + c.closeX, after->clientY + c.closeY));
-  }
-  EXPECT_TRUE(Wait([&] { return !Shows(c) && server_->FocusWindow() == main->id; }))
-      << c.name << " did not close, or the main window did not get the focus back; "
-      << Described();
-  EXPECT_TRUE(program_->Running());
+  ASSERT_TRUE(after);
+  CloseAndGiveTheKeysBack(*after, main->id);
 }
 
 // A side window's frame, title bar included, sits in the middle of the screen; it can be
@@ -197,6 +213,101 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, WindowsTest,
                          ::testing::Combine(::testing::ValuesIn(Windows),
                                             ::testing::Values(Manager::None, Manager::Openbox)),
                          CaseName);
+
+// openbox offers minimise on every dialog whatever the program asks, and minimises the main
+// window along with it: both come back at once, the window above with the keyboard, and the
+// game goes on.
+class MinimiseTest : public WindowsTest {};
+
+TEST_P(MinimiseTest, MinimisedWindowComesBackAtOnceWithTheMainWindow) {
+  const WindowCase& c = Case();
+  const std::optional<Stacked> main = Main();
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(input_->Click(c.open.CentreX(), c.open.CentreY()));
+  std::optional<Stacked> opened;
+  ASSERT_TRUE(Wait([&] { return (opened = OnTopWithFocus(c)).has_value(); }))
+      << c.name << " did not open on top with the focus; " << Described();
+
+  server_->Minimise(opened->id);
+  ASSERT_TRUE(Wait([&] { return server_->WmStateChanged(opened->id); }))
+      << "openbox did not minimise " << c.name;
+  std::optional<Stacked> back;
+  EXPECT_TRUE(Wait([&] { return Main() && (back = OnTopWithFocus(c)).has_value(); }))
+      << c.name << " or the main window did not come back; " << Described();
+  ASSERT_TRUE(back);
+  CloseAndGiveTheKeysBack(*back, main->id);
+
+  // The main window minimised alone stays so until it is activated; then it is back, full
+  // screen, with the keyboard.
+  server_->Minimise(main->id);
+  ASSERT_TRUE(Wait([&] { return server_->WmStateChanged(main->id); }))
+      << "openbox did not minimise the main window";
+  ASSERT_TRUE(Wait([&] { return !Main(); })) << "the main window was not minimised";
+  server_->Activate(main->id);
+  EXPECT_TRUE(Wait([&] { return Main() && server_->FocusWindow() == main->id; }))
+      << "the main window did not come back with the keyboard; " << Described();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWindows, MinimiseTest,
+                         ::testing::Combine(::testing::ValuesIn(Windows),
+                                            ::testing::Values(Manager::Openbox)),
+                         CaseName);
+
+// A best-results table the program may not write: the name window's OK shows the error box,
+// and once the box is closed the keyboard is the name window's again, with no click.
+class NameWindowTest : public WindowsTest {
+ protected:
+  void Prepare() override {
+    folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));  // the loaded game ends a second later
+    std::filesystem::create_directories(folder_.Path() / "Data" / "Save");
+    // A game with 7 points whose next piece cannot enter the full well.
+    EXPECT_TRUE(xscreen::RunTool(
+        {ZALMO_ENDGAME, (folder_.Path() / "Data" / "Save" / "end.zlm").string(), "7"}));
+    unwritable_.emplace(folder_);
+    if (!unwritable_->Made()) GTEST_SKIP() << unwritable_->WhyNot();
+    runAs_ = unwritable_->RunAs();
+  }
+
+  std::optional<UnwritableTable> unwritable_;
+};
+
+TEST_P(NameWindowTest, KeysComeBackAfterTheErrorBox) {
+  const WindowCase& name = Case();
+  const WindowCase box = {"ErrorBox", "Zalmo", ui::BestResultsPlace, -1, -1};
+  ASSERT_TRUE(input_->Click(name.open.CentreX(), name.open.CentreY()));
+  ASSERT_TRUE(Wait([&] {
+    const std::string focus = server_->FocusTitle();
+    return !focus.empty() && focus != "Zalmo";
+  }))
+      << "the load dialog did not take the keyboard; " << Described();
+  ASSERT_TRUE(input_->Type("end"));
+  ASSERT_TRUE(input_->Keys({"Return"}));
+  ASSERT_TRUE(Wait([&] { return OnTopWithFocus(name).has_value(); }))
+      << "the name window did not open with the keyboard; " << Described();
+
+  for (const char* attempt : {"first", "second"}) {
+    ASSERT_TRUE(input_->Keys({"Return"}));
+    ASSERT_TRUE(Wait([&] { return OnTopWithFocus(box).has_value(); }))
+        << "no error box with the keyboard after the " << attempt << " OK; " << Described();
+    ASSERT_TRUE(input_->Keys({"Return"}));
+    EXPECT_TRUE(Wait([&] { return !Shows(box) && OnTopWithFocus(name).has_value(); }))
+        << "after the " << attempt << " error box the name window has not the keyboard; "
+        << Described();
+  }
+  // Escape gives the entry up: the main window has the keyboard.
+  ASSERT_TRUE(input_->Keys({"Escape"}));
+  EXPECT_TRUE(Wait([&] {
+    const std::optional<Stacked> main = Main();
+    return !Shows(name) && main && server_->FocusWindow() == main->id;
+  })) << "the name window did not go, or the main window has not the keyboard; " << Described();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllWindows, NameWindowTest,
+    ::testing::Combine(::testing::Values(WindowCase{"NameWindow", "Введите ваше имя:",
+                                                    ui::LoadPlace, -1, -1}),
+                       ::testing::Values(Manager::None, Manager::Openbox)),
+    CaseName);
 
 // Two screens, each an X screen of its own (Qt shows each as a screen of its own): the
 // program starts on the first.

@@ -423,6 +423,37 @@ void XServer::Focus(unsigned long window) {
   XSync(display, False);
 }
 
+void XServer::Minimise(unsigned long window) {
+  Display* display = Dpy(display_);
+  XSelectInput(display, window, PropertyChangeMask);
+  XIconifyWindow(display, window, DefaultScreen(display));
+  XSync(display, False);
+}
+
+bool XServer::WmStateChanged(unsigned long window) {
+  Display* display = Dpy(display_);
+  const Atom state = XInternAtom(display, "WM_STATE", False);
+  bool changed = false;
+  XEvent event;
+  while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event))
+    changed = changed || event.xproperty.atom == state;
+  return changed;
+}
+
+void XServer::Activate(unsigned long window) {
+  Display* display = Dpy(display_);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // from a pager: the user's own choice
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display, False);
+}
+
 namespace {
 
 std::vector<char32_t> CodePoints(const std::string& utf8) {

@@ -139,6 +139,14 @@ class XServer {
   bool KeyDown(unsigned keycode);
   // Moves the keyboard focus to the window, as xdotool's windowfocus does.
   void Focus(unsigned long window);
+  // Asks the window manager to minimise the window, as the minimise button of its frame does,
+  // and from now on watches the window's WM_STATE.
+  void Minimise(unsigned long window);
+  // Whether the window manager has changed the window's WM_STATE since the last call: it has
+  // acted on Minimise, however quickly the window came back.
+  bool WmStateChanged(unsigned long window);
+  // Asks the window manager to activate the window, as a task bar or a window list does.
+  void Activate(unsigned long window);
   // Gives each character of `utf8` beyond ASCII that the keymap lacks a spare keycode of its
   // own for as long as the server runs. xdotool types a character the keymap lacks by binding
   // a spare keycode for that one press and unbinding it straight after, and a program that

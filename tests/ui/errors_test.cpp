@@ -220,5 +220,20 @@ TEST(MessageBoxTest, SimpleMessageHasNoIcon) {
   EXPECT_TRUE(box.closedByReturn);
 }
 
+// Whichever window had the keyboard before a box has it again once the box is closed.
+TEST(MessageBoxTest, TheWindowThatHadTheKeyboardHasItAgain) {
+  QWidget main, side;
+  for (QWidget* window : {&main, &side}) {
+    window->resize(200, 100);
+    window->show();
+  }
+  side.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&side));
+  const SeenBox box = ShowAndPressReturn(&MessageBoxes::ShowError, "Файл не найден.");
+  ASSERT_TRUE(box.seen);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&side));
+  EXPECT_EQ(QApplication::activeWindow(), &side);
+}
+
 }  // namespace
 }  // namespace zalmo::ui::test

@@ -135,6 +135,26 @@ TEST_P(ActivationTest, MainWindowActivatedGivesTheFocusBackToTheOpenWindow) {
 INSTANTIATE_TEST_SUITE_P(AllWindows, ActivationTest, ::testing::ValuesIn(Windows),
                          [](const auto& window) { return std::string(window.param.name); });
 
+// A window manager that offers minimise on every dialog (openbox) minimises the main window
+// with the side window: both come back at once, the main window still full screen, and the
+// side window keeps the keyboard.
+TEST_P(ActivationTest, MinimisedWithTheMainWindowBothComeBack) {
+  TMain& main = Main();
+  SideWindow* side = GetParam().window(Main().Sides());
+  (main.*GetParam().button)->click();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(side));
+  const Qt::WindowStates mainState = main.windowState();
+  main.setWindowState(mainState | Qt::WindowMinimized);
+  side->setWindowState(Qt::WindowMinimized);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !side->isMinimized() && !main.isMinimized(); }))
+      << "still minimised: side window " << side->isMinimized() << ", main window "
+      << main.isMinimized();
+  EXPECT_EQ(main.windowState(), mainState);
+  EXPECT_TRUE(side->isVisible());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(side));
+  CloseWindow(*side, CloseBy::Button);
+}
+
 // A disabled main window disables its buttons too; they must keep their coloured faces. The
 // grid is 225 x 225 from (16, 344) in Panel2.
 QImage ButtonGrid(TMain& main) { return main.Panel2->grab(QRect(16, 344, 225, 225)).toImage(); }
