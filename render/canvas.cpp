@@ -35,7 +35,9 @@ void Canvas::FillRect(int left, int top, int right, int bottom) {
   for (int y = top; y < bottom; ++y) FillPixels(target_.Row(y) + left, right - left, brush_);
 }
 
-void Canvas::Draw(int x, int y, const Stencil& stencil) { Runs(x, y, stencil.Runs, ToPixel(stencil.Color)); }
+void Canvas::Draw(int x, int y, const Stencil& stencil) {
+  Runs(x, y, stencil.Runs, ToPixel(stencil.Color));
+}
 
 void Canvas::FillRuns(int x, int y, std::span<const Run> runs) { Runs(x, y, runs, brush_); }
 
