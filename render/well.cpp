@@ -89,8 +89,7 @@ void DrawCube(Canvas& canvas, int x, int y, std::uint8_t colorIndex) {
     DrawCubeOn(canvas, x, y, colorIndex);  // its fill is whatever brush came before
     return;
   }
-  // Every cube sets the same pixels, moved: its faces traced once and copied where it stands
-  // (well_bench: a fresh scan of each face makes a full redraw several times slower).
+  // Every cube's faces are the same pixels moved: traced once, copied here (well_bench).
   const CubeScheme& scheme = CubeSchemes[colorIndex - 1];
   const std::array<BgrColor, 3> colours{scheme.Top, scheme.Left, scheme.Right};
   const auto& faces = CubeFaceRuns();
