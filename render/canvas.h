@@ -55,7 +55,7 @@ class Canvas {
   void FillRuns(int x, int y, std::span<const Run> runs);
 
   const PixelRows& Target() const { return target_; }
-  // Further drawing goes to `target`; colours, current point and caches stay.
+  // Further drawing goes to `target`; colours and current point stay.
   void SetTarget(PixelRows target) { target_ = target; }
 
  private:
