@@ -234,7 +234,6 @@ KeyDownOutcome KeyDown(Game& game, Key key, RandomSource& random) {
   KeyDownOutcome out;
   if (!game.Playing) return out;
   out.Acted = true;
-  out.Redraw = true;
   TGameState& s = game.S;
 
   // Tries a sideways step and takes it only when the piece fits there.

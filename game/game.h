@@ -108,8 +108,7 @@ MoveOutcome DownMove(Game& game, RandomSource& random);
 enum class Key { Space, Left, Up, Right, Down, Q, W, E, A, S, Other };
 
 struct KeyDownOutcome {
-  bool Acted = false;   // passed the Playing guard: the window stops the fall timer
-  bool Redraw = false;  // Pole may have changed: redraw the well
+  bool Acted = false;   // passed the Playing guard: Pole may have changed, the fall holds
   bool GameOver = false;  // this key ended the game (once)
   MoveOutcome Move;       // of the key's last Move
   int LayersCleared = 0;  // by every landing this key caused (Space can land, then Move)

@@ -27,8 +27,6 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
-void RequireCodePage(const char* name) { RequireValid(QStringEncoder(name), name); }
-
 std::string ToCp1251(const std::u16string& text) {
   QStringEncoder encoder(CodePageName);
   RequireValid(encoder, CodePageName);

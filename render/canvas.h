@@ -51,30 +51,24 @@ class Canvas {
   void LineTo(int x, int y);
   // The stencil's pixels in its colour, its (0, 0) at (x, y); every other pixel stays as it is.
   void Draw(int x, int y, const Stencil& stencil);
+  // The runs' pixels in the brush, their (0, 0) at (x, y): a shape traced once, drawn again.
+  void FillRuns(int x, int y, std::span<const Run> runs);
 
   const PixelRows& Target() const { return target_; }
-  // Further drawing goes to `target`; colours, current point and caches stay.
+  // Further drawing goes to `target`; colours and current point stay.
   void SetTarget(PixelRows target) { target_ = target; }
-
-  // Pixels written since the canvas was made, each write counted (for measuring).
-  std::uint64_t PixelWrites() const { return writes_; }
-  // Small polygons are drawn from a cache of their runs; off, each is scanned afresh. The
-  // pixels are the same either way (for tests and measuring).
-  void SetShapeCache(bool on) { cacheOn_ = on; }
 
  private:
   struct Scratch;
 
   void Line(Point from, Point to);
+  void Runs(int x, int y, std::span<const Run> runs, Pixel colour);
 
   PixelRows target_;
   Pixel brush_ = 0xFF000000;
   Pixel pen_ = 0xFF000000;
   Point current_{};
-  std::uint64_t writes_ = 0;
-  bool cacheOn_ = true;
-  // The rasteriser's scratch space and the shape cache, kept between calls so that drawing
-  // does not allocate.
+  // The rasteriser's scratch space, kept between calls so that drawing does not allocate.
   std::unique_ptr<Scratch> scratch_;
 };
 

@@ -1,9 +1,10 @@
 // The cube and the redraw, written once for any canvas-like type so that a test can record
-// the calls; well.cpp instantiates them for Canvas.
+// the calls; well.cpp instantiates the redraw for Canvas, whose cubes DrawCube draws.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "game/types.h"
 #include "render/canvas.h"
@@ -45,6 +46,18 @@ constexpr Point CubeOrigin(int x, int y, int z) {
           SetkaTop + SetkaWallRise + 1 - CubeLeftFoot + IsoStepRise * (y - x) + IsoStepDown * z};
 }
 
+// The top, left and right faces of the cube at (x, y), in drawing order.
+constexpr std::array<std::array<Point, 4>, 3> CubeFaces(int x, int y) {
+  constexpr int w = CubeHalfWidth;
+  constexpr int r = CubeRise;
+  constexpr int d = CubeSide;
+  return {{{{{x, y + r}, {x + w, y}, {x + 2 * w, y + r}, {x + w, y + 2 * r}}},
+           {{{x, y + r}, {x + w, y + 2 * r}, {x + w, y + 2 * r + d}, {x, y + CubeLeftFoot}}},
+           {{{x + w, y + 2 * r}, {x + 2 * w, y + r}, {x + 2 * w, y + r + d},
+             {x + w, y + 2 * r + d}}}}};
+}
+
+// The cube as three polygons, on any canvas-like type.
 template <typename CanvasLike>
 void DrawCubeOn(CanvasLike& canvas, int x, int y, std::uint8_t colorIndex) {
   const bool known = colorIndex >= 1 && colorIndex <= ColorCount;
@@ -59,14 +72,10 @@ void DrawCubeOn(CanvasLike& canvas, int x, int y, std::uint8_t colorIndex) {
     }
     canvas.Polygon(points);
   };
-  constexpr int w = CubeHalfWidth;
-  constexpr int r = CubeRise;
-  constexpr int d = CubeSide;
-  face(scheme.Top, {{{x, y + r}, {x + w, y}, {x + 2 * w, y + r}, {x + w, y + 2 * r}}});
-  face(scheme.Left,
-       {{{x, y + r}, {x + w, y + 2 * r}, {x + w, y + 2 * r + d}, {x, y + CubeLeftFoot}}});
-  face(scheme.Right,
-       {{{x + w, y + 2 * r}, {x + 2 * w, y + r}, {x + 2 * w, y + r + d}, {x + w, y + 2 * r + d}}});
+  const auto faces = CubeFaces(x, y);
+  face(scheme.Top, faces[0]);
+  face(scheme.Left, faces[1]);
+  face(scheme.Right, faces[2]);
 }
 
 template <typename CanvasLike, typename SetkaLike>
@@ -84,7 +93,11 @@ void DrawWellOn(CanvasLike& canvas, int width, int height, const SetkaLike& setk
         const TCell& cell = pole.at(x, y, z);
         if (cell.Count != 1) continue;  // 2 and more only marks an overlap
         const Point at = CubeOrigin(x, y, z);
-        DrawCubeOn(canvas, at.X, at.Y, cell.Color);
+        if constexpr (std::is_same_v<CanvasLike, Canvas>) {
+          DrawCube(canvas, at.X, at.Y, cell.Color);
+        } else {
+          DrawCubeOn(canvas, at.X, at.Y, cell.Color);
+        }
       }
     }
   }

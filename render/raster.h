@@ -1,5 +1,5 @@
 // The rasteriser: which pixels a line or a polygon covers inside a width x height area.
-// It knows no bitmap; the canvas writes what it finds and the shape cache keeps it.
+// It knows no bitmap; the canvas writes what it finds.
 #pragma once
 
 #include <cstdint>

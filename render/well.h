@@ -1,12 +1,14 @@
 // The well picture: the frame grid and the shaded cubes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "game/types.h"
 #include "render/canvas.h"
+#include "render/raster.h"
 
 namespace zalmo::render {
 
@@ -42,6 +44,10 @@ Stencil TraceSetka();
 // One cube with its reference point at (x, y) in colour scheme 1..5; another index leaves
 // brush and pen as they are after the grey outline colour is set.
 void DrawCube(Canvas& canvas, int x, int y, std::uint8_t colorIndex);
+
+// The pixels each face of a cube sets in its colour, relative to the reference point: the
+// top, left and right face's polygon filled and outlined alike.
+const std::array<std::vector<Run>, 3>& CubeFaceRuns();
 
 // The whole picture of `pole` onto the pixels behind `canvas`: black, the grid at
 // (98, 73), then every interior cell whose Count is exactly 1, farthest first.

@@ -375,7 +375,7 @@ void TMain::FormKeyDown(Key key) {
   } else if (key == Key::Space) {
     Timer1->SetEnabled(true);  // the drop lets the fall go on between repeats
   }
-  if (outcome.Redraw) ShowPole();
+  ShowPole();
 }
 
 void TMain::FormKeyUp(Key key) {

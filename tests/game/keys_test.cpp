@@ -16,7 +16,6 @@ TEST(KeyDown, DoesNothingWhileNoGameIsInProgress) {
     ScriptedRandom random;
     const KeyDownOutcome out = KeyDown(game, key, random);
     EXPECT_FALSE(out.Acted);
-    EXPECT_FALSE(out.Redraw);
     EXPECT_EQ(game.S, before);
     EXPECT_FALSE(game.ViewShowing);
   }
@@ -37,7 +36,6 @@ TEST_P(Arrow, MovesOneCellWhereThePieceFitsAndShowsIt) {
   ScriptedRandom random;
   const KeyDownOutcome out = KeyDown(game, c.key, random);
   EXPECT_TRUE(out.Acted);
-  EXPECT_TRUE(out.Redraw);
   EXPECT_EQ(out.Move.Result, MoveResult::Placed);
   EXPECT_EQ(game.S.BlockX, c.toX);
   EXPECT_EQ(game.S.BlockY, c.toY);

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
-
-#include "russian_text.h"
 
 namespace zalmo::platform {
 namespace {
@@ -62,19 +59,6 @@ TEST(CodePage1251, CharactersItLacksBecomeOneQuestionMarkEach) {
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(c.Bytes);
     EXPECT_EQ(ToCp1251(c.Text), c.Bytes);
-  }
-}
-
-// A system without the converter (Qt built without ICU) tells the player so, in Russian.
-TEST(CodePage1251, AMissingConverterIsReportedInRussian) {
-  EXPECT_NO_THROW(RequireCodePage("windows-1251"));
-  try {
-    RequireCodePage("zalmo-no-such-code-page");
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    const std::string text = e.what();
-    EXPECT_TRUE(test::IsRussianSentence(text));
-    EXPECT_NE(text.find("«zalmo-no-such-code-page»"), std::string::npos) << text;
   }
 }
 

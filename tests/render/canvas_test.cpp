@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
-#include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -135,25 +135,22 @@ TEST(Polygon, FillsExactlyThePixelsWhoseCentresAreInside) {
       {{25, 2}, {39, 46}, {2, 17}, {48, 17}, {11, 46}},  // self-crossing star
   };
   for (const auto& poly : polygons) {
-    for (bool cache : {true, false}) {
-      Bitmap bitmap(50, 50);
-      Canvas canvas(bitmap);
-      canvas.SetShapeCache(cache);
-      canvas.SetBrushColor(Blue);
-      canvas.SetPenColor(Red);
-      canvas.Polygon(poly);
-      const Bitmap outline = Outline(poly, 50, 50, Red);
-      for (int y = 0; y < 50; ++y) {
-        for (int x = 0; x < 50; ++x) {
-          if (outline.At(x, y) == ToPixel(Red)) {
-            ASSERT_EQ(bitmap.At(x, y), ToPixel(Red)) << x << "," << y;
-            continue;
-          }
-          const int inside = CentreInside(poly, x, y);
-          ASSERT_NE(inside, -1) << "a centre on an edge is always on the outline";
-          ASSERT_EQ(bitmap.At(x, y), inside ? ToPixel(Blue) : Black)
-              << x << "," << y << " polygon " << &poly - polygons.data() << " cache " << cache;
+    Bitmap bitmap(50, 50);
+    Canvas canvas(bitmap);
+    canvas.SetBrushColor(Blue);
+    canvas.SetPenColor(Red);
+    canvas.Polygon(poly);
+    const Bitmap outline = Outline(poly, 50, 50, Red);
+    for (int y = 0; y < 50; ++y) {
+      for (int x = 0; x < 50; ++x) {
+        if (outline.At(x, y) == ToPixel(Red)) {
+          ASSERT_EQ(bitmap.At(x, y), ToPixel(Red)) << x << "," << y;
+          continue;
         }
+        const int inside = CentreInside(poly, x, y);
+        ASSERT_NE(inside, -1) << "a centre on an edge is always on the outline";
+        ASSERT_EQ(bitmap.At(x, y), inside ? ToPixel(Blue) : Black)
+            << x << "," << y << " polygon " << &poly - polygons.data();
       }
     }
   }
@@ -195,21 +192,17 @@ TEST(Polygon, CrossingEdgesFillByTheEvenOddRule) {
 TEST(Polygon, LeavesTheCurrentPointAsItWas) {
   struct Case {
     std::string name;
-    bool cache;
     std::vector<Point> points;
   };
   const std::vector<Case> cases = {
-      {"cached", true, {{10, 2}, {30, 2}, {20, 20}}},
-      {"scanned without the cache", false, {{10, 2}, {30, 2}, {20, 20}}},
-      {"too large to cache", true, {{0, 0}, {190, 0}, {190, 20}}},
-      {"two points, outline only", true, {{40, 5}, {90, 15}}},
-      {"no points", true, {}},
+      {"filled and outlined", {{10, 2}, {30, 2}, {20, 20}}},
+      {"two points, outline only", {{40, 5}, {90, 15}}},
+      {"no points", {}},
   };
   constexpr BgrColor Green = 0x0000FF00;
   for (const Case& c : cases) {
     Bitmap bitmap(200, 40);
     Canvas canvas(bitmap);
-    canvas.SetShapeCache(c.cache);
     canvas.MoveTo(100, 30);
     canvas.LineTo(5, 30);  // the current point is now (5, 30)
     canvas.SetBrushColor(Blue);
@@ -290,7 +283,25 @@ TEST(Draw, AStencilSetsItsRunsAndLeavesTheRest) {
   EXPECT_EQ(bitmap.At(3, 5), ToPixel(Blue));
   EXPECT_EQ(CountPixels(bitmap, ToPixel(Blue)), 4);
   EXPECT_EQ(CountPixels(bitmap, ToPixel(Red)), 60);
-  EXPECT_EQ(canvas.PixelWrites(), 64u + 5u);  // an overlapping run is written twice
+}
+
+TEST(FillRuns, SetsTheRunsInTheBrushAndKeepsBrushAndPen) {
+  Bitmap bitmap(8, 8);
+  Canvas canvas(bitmap);
+  canvas.SetBrushColor(Blue);
+  canvas.SetPenColor(Red);
+  const render::Run runs[] = {{0, 0, 3}, {2, 1, 2}, {0, 1, 2}};
+  canvas.FillRuns(2, 3, runs);
+  EXPECT_EQ(bitmap.At(2, 3), ToPixel(Blue));
+  EXPECT_EQ(bitmap.At(4, 3), ToPixel(Blue));
+  EXPECT_EQ(bitmap.At(3, 5), ToPixel(Blue));
+  EXPECT_EQ(CountPixels(bitmap, ToPixel(Blue)), 4);
+  canvas.MoveTo(0, 7);
+  canvas.LineTo(2, 7);
+  canvas.FillRuns(5, 7, runs);  // only its first run falls inside
+  EXPECT_EQ(bitmap.At(0, 7), ToPixel(Red));
+  EXPECT_EQ(bitmap.At(7, 7), ToPixel(Blue));
+  EXPECT_EQ(CountPixels(bitmap, ToPixel(Blue)), 7);
 }
 
 // Clipping: a shape drawn on a small bitmap sets exactly the pixels that the same shape sets
@@ -304,24 +315,18 @@ class ClipTest : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(ClipTest, SetsWhatTheUnclippedShapeSetsInsideTheBitmap) {
   constexpr int W = 23, H = 17, M = 60;
-  for (bool cache : {true, false}) {
-    Bitmap small(W, H);
-    Canvas s(small);
-    s.SetShapeCache(cache);
-    s.SetBrushColor(Blue);
-    s.SetPenColor(Red);
-    GetParam().draw(s, 0);
-    Bitmap large(W + 2 * M, H + 2 * M);
-    Canvas l(large);
-    l.SetShapeCache(cache);
-    l.SetBrushColor(Blue);
-    l.SetPenColor(Red);
-    GetParam().draw(l, M);
-    for (int y = 0; y < H; ++y) {
-      for (int x = 0; x < W; ++x) {
-        ASSERT_EQ(small.At(x, y), large.At(x + M, y + M)) << x << "," << y << " cache " << cache;
-      }
-    }
+  Bitmap small(W, H);
+  Canvas s(small);
+  s.SetBrushColor(Blue);
+  s.SetPenColor(Red);
+  GetParam().draw(s, 0);
+  Bitmap large(W + 2 * M, H + 2 * M);
+  Canvas l(large);
+  l.SetBrushColor(Blue);
+  l.SetPenColor(Red);
+  GetParam().draw(l, M);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) ASSERT_EQ(small.At(x, y), large.At(x + M, y + M)) << x << "," << y;
   }
 }
 
@@ -366,7 +371,11 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Canvas& c, int s) { c.FillRect(-9 + s, -9 + s, -1 + s, 5 + s); }},
         ClipCase{"stencil_up_left", [](Canvas& c, int s) { c.Draw(-4 + s, -3 + s, Cross()); }},
         ClipCase{"stencil_down_right", [](Canvas& c, int s) { c.Draw(17 + s, 12 + s, Cross()); }},
-        ClipCase{"stencil_outside", [](Canvas& c, int s) { c.Draw(23 + s, -20 + s, Cross()); }}),
+        ClipCase{"stencil_outside", [](Canvas& c, int s) { c.Draw(23 + s, -20 + s, Cross()); }},
+        ClipCase{"runs_in_the_brush_up_left",
+                 [](Canvas& c, int s) { c.FillRuns(-4 + s, -3 + s, Cross().Runs); }},
+        ClipCase{"runs_in_the_brush_down_right",
+                 [](Canvas& c, int s) { c.FillRuns(17 + s, 12 + s, Cross().Runs); }}),
     [](const auto& c) { return c.param.name; });
 
 TEST(Clipping, ShapesFarOutsideTheIntRangeEdgesStayExact) {
@@ -399,47 +408,21 @@ TEST(Clipping, ShapesFarOutsideTheIntRangeEdgesStayExact) {
   EXPECT_EQ(CountPixels(bitmap, ToPixel(Red)), 16 * 12);
 }
 
+// Rows with no width or no height over real pixels: nothing may reach those pixels.
 TEST(Clipping, AnEmptyTargetTakesEveryShapeWithoutWriting) {
-  Bitmap empty;
-  Canvas canvas(empty);
-  canvas.FillRect(0, 0, 10, 10);
-  canvas.MoveTo(0, 0);
-  canvas.LineTo(5, 5);
-  const Point tri[] = {{0, 0}, {5, 0}, {0, 5}};
-  canvas.Polygon(tri);
-  canvas.Draw(0, 0, Cross());
-  EXPECT_EQ(canvas.PixelWrites(), 0u);
-}
-
-// Small polygons are drawn from cached runs; the pixels must be those of a fresh scan, for any
-// shape, wherever it is moved, with pen and brush alike or not.
-TEST(Polygon, CachedRunsDrawTheSamePixelsAsAFreshScan) {
-  std::mt19937 random(20240611);
-  std::uniform_int_distribution<int> count(3, 8);
-  std::uniform_int_distribution<int> coordinate(-12, 40);
-  std::uniform_int_distribution<int> colour(0, 3);
-  const BgrColor colours[] = {Red, Blue, 0x0000FF00, 0x00808080};
-  Bitmap cached(32, 24);
-  Bitmap fresh(32, 24);
-  Canvas c(cached);
-  Canvas f(fresh);
-  f.SetShapeCache(false);
-  for (int round = 0; round < 400; ++round) {
-    // A few shapes come back moved, so that runs are reused, not only built.
-    std::vector<Point> points(static_cast<std::size_t>(count(random)));
-    for (Point& p : points) p = {coordinate(random), coordinate(random)};
-    const BgrColor brush = colours[colour(random)];
-    const BgrColor pen = round % 3 == 0 ? brush : colours[colour(random)];
-    for (int move = 0; move < 3; ++move) {
-      for (Canvas* canvas : {&c, &f}) {
-        canvas->SetBrushColor(brush);
-        canvas->SetPenColor(pen);
-        canvas->Polygon(points);
-      }
-      for (Point& p : points) p = {p.X + move * 7 - 9, p.Y + 5 - move * 4};
-    }
-    ASSERT_TRUE(std::equal(cached.Pixels().begin(), cached.Pixels().end(), fresh.Pixels().begin()))
-        << "round " << round;
+  for (const auto& [width, height] : {std::pair{0, 4}, std::pair{4, 0}, std::pair{-1, 4}}) {
+    std::vector<Pixel> pixels(16, ToPixel(Red));
+    Canvas canvas(PixelRows(pixels.data(), width, height, 4));
+    canvas.SetBrushColor(Blue);
+    canvas.SetPenColor(Blue);
+    canvas.FillRect(0, 0, 10, 10);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(5, 5);
+    const Point tri[] = {{0, 0}, {5, 0}, {0, 5}};
+    canvas.Polygon(tri);
+    canvas.Draw(0, 0, Cross());
+    canvas.FillRuns(0, 0, Cross().Runs);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), ToPixel(Red)), 16) << width << "x" << height;
   }
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "render/shape_cache.h"
 #include "tests/render/support.h"
 
 namespace zalmo::render {
@@ -149,47 +148,6 @@ TEST(PolygonScanner, RunsAreOrderedDisjointAndInsideTheArea) {
             << i << ": " << before.x0 << ".." << before.x1 << ", " << r.x0 << ".." << r.x1;
       }
     }
-  }
-}
-
-// The cache serves a polygon moved by whole pixels from the entry it built the first time,
-// and keeps apart shapes that differ.
-TEST(ShapeCache, AMovedPolygonIsServedFromItsFirstEntry) {
-  ShapeCache cache;
-  const std::vector<Point> face = {{0, 11}, {20, 0}, {40, 11}, {20, 22}};
-  const std::vector<Point> moved = {{300, -89}, {320, -100}, {340, -89}, {320, -78}};
-  const std::vector<Point> other = {{0, 11}, {20, 0}, {40, 11}, {20, 23}};
-  const CachedShape* first = cache.Find(face);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(cache.Find(moved), first);
-  const CachedShape* second = cache.Find(other);
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, first);
-  EXPECT_EQ(cache.Find(face), first);
-  // Relative to the first vertex: the box reaches 11 up and 40 to the right of it.
-  EXPECT_EQ(first->top, -11);
-  EXPECT_EQ(first->right, 40);
-}
-
-TEST(ShapeCache, KeepsOnlySmallPolygonsOfThreeToEightVertices) {
-  struct Case {
-    std::string name;
-    std::vector<Point> points;
-    bool kept;
-  };
-  const Case cases[] = {
-      {"two points", {{0, 0}, {5, 5}}, false},
-      {"triangle", {{0, 0}, {5, 5}, {0, 5}}, true},
-      {"eight", {{0, 0}, {2, 0}, {4, 1}, {5, 3}, {4, 5}, {2, 6}, {0, 5}, {-1, 3}}, true},
-      {"nine", {{0, 0}, {2, 0}, {4, 1}, {5, 3}, {4, 5}, {2, 6}, {0, 5}, {-1, 3}, {-1, 1}}, false},
-      {"127 wide", {{-60, 0}, {67, 0}, {0, 9}}, true},
-      {"128 wide", {{-60, 0}, {68, 0}, {0, 9}}, false},
-      {"128 tall, each vertex near", {{0, -64}, {9, 0}, {0, 64}}, false},
-      {"far out of the int range", {{INT_MIN, 0}, {INT_MAX, 0}, {0, 9}}, false},
-  };
-  for (const Case& c : cases) {
-    ShapeCache cache;
-    EXPECT_EQ(cache.Find(c.points) != nullptr, c.kept) << c.name;
   }
 }
 

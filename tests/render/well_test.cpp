@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -184,6 +185,36 @@ TEST(DrawCube, WithAnUnknownIndexSetsOnlyTheGreyPen) {
   }
 }
 
+// The well's cubes are copied from faces traced once: the pixels, clipped or not, and the
+// brush and pen left behind must be those of the three polygons.
+TEST(DrawCube, CopiesTheSamePixelsAsItsPolygonsWhereverItStands) {
+  const Point places[] = {{10, 20}, {-15, -30}, {-39, 5}, {45, 50}, {5, 69}, {100, 100}};
+  for (int index = 1; index <= ColorCount; ++index) {
+    for (const Point at : places) {
+      Bitmap copied(60, 70);
+      Bitmap polygons(60, 70);
+      Canvas c(copied);
+      Canvas p(polygons);
+      DrawCube(c, at.X, at.Y, static_cast<std::uint8_t>(index));
+      DrawCubeOn(p, at.X, at.Y, static_cast<std::uint8_t>(index));
+      ASSERT_TRUE(std::equal(copied.Pixels().begin(), copied.Pixels().end(),
+                             polygons.Pixels().begin()))
+          << "colour " << index << " at " << at.X << "," << at.Y;
+      // What they leave shows in the next shape drawn without setting a colour.
+      Bitmap copiedAfter(8, 8);
+      Bitmap polygonsAfter(8, 8);
+      c.SetTarget(copiedAfter.Rows());
+      p.SetTarget(polygonsAfter.Rows());
+      const Point after[] = {{1, 1}, {6, 1}, {6, 6}, {1, 6}};
+      c.Polygon(after);
+      p.Polygon(after);
+      ASSERT_TRUE(std::equal(copiedAfter.Pixels().begin(), copiedAfter.Pixels().end(),
+                             polygonsAfter.Pixels().begin()))
+          << "colour " << index;
+    }
+  }
+}
+
 // Where two cubes overlap, the one nearer the viewer is the one that shows.
 struct OrderCase {
   std::string name;
@@ -313,10 +344,10 @@ TEST(DrawWell, WithoutGridOrPixelsDrawsWhatItCan) {
   DrawWell(canvas, Stencil(), pole);
   EXPECT_EQ(back.At(SetkaLeft + 152, SetkaTop + 100), Black);  // no grid behind
   EXPECT_EQ(back.At(251, 86), ToPixel(Scheme(2).Top));
-  Bitmap none;
-  Canvas nowhere(none);
+  std::vector<Pixel> pixels(PoleBitmapWidth, ToPixel(0x000000FF));
+  Canvas nowhere(PixelRows(pixels.data(), PoleBitmapWidth, 0, PoleBitmapWidth));
   DrawWell(nowhere, Setka(), pole);
-  EXPECT_EQ(nowhere.PixelWrites(), 0u);
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), ToPixel(0x000000FF)), PoleBitmapWidth);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ class Soak {
     counts_.layers += down.LayersCleared;
     const bool landed = down.Acted && depth != zalmo::EntryZ && game_.S.BlockZ == zalmo::EntryZ;
     if (landed) ++counts_.pieces;
-    if (down.Redraw && (always || landed)) Draw();  // a turned view shows here
+    if (down.Acted && (always || landed)) Draw();  // a turned view shows here
     if (zalmo::KeyUp(game_, key)) Draw();
   }
 
