@@ -28,6 +28,9 @@
 
 #include "e2e_suite_support.h"
 
+// Last: its macros (None, KeyPress, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+
 namespace zalmo::e2e {
 namespace {
 
@@ -45,7 +48,8 @@ std::string ReadText(const std::filesystem::path& file) {
 // ending dbus-run-session alone would leave mutter and its XWayland running. It runs in a
 // mount namespace of its own with a private /tmp/.X11-unix, so its XWayland neither needs that
 // shared folder to be writable nor touches another X server's socket there; X clients reach
-// it by its abstract socket.
+// it by its abstract socket. Its shader cache starts empty, as on a new player's machine,
+// where mutter is slowest to set up a window.
 class Mutter {
  public:
   Mutter() : runtime_("zalmo-mutter", {}) {
@@ -65,7 +69,9 @@ class Mutter {
         std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) +
         " --wayland-display " + wayland_ + " -- sh -c '" + ready + "'";
     process_.Start({"unshare", "--mount", "--propagation", "private", "sh", "-c", script},
-                   {.set = {{"XDG_RUNTIME_DIR", Runtime().string()}},
+                   {.set = {{"XDG_RUNTIME_DIR", Runtime().string()},
+                            {"XDG_CACHE_HOME", (Runtime() / "cache").string()},
+                            {"MESA_SHADER_CACHE_DIR", (Runtime() / "cache" / "mesa").string()}},
                     .unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
                               "DBUS_SESSION_BUS_ADDRESS"},
                     .output = Runtime() / "mutter.log"});
@@ -266,6 +272,42 @@ constexpr int MainX = LayoutLeft + 790, MainY = LayoutTop + 300;
 
 using Stacked = XServer::Stacked;
 
+// The key events X delivers to a window, as its program gets them: X hands them to every
+// client that selects them there. The server's key state is no proof that a key arrived:
+// XWayland marks the keys held when the compositor's keyboard enters its window, and such a
+// press reaches no program. mutter enters a new window late on a cold start, so the first
+// key sent can be lost that way.
+class KeyEvents {
+ public:
+  explicit KeyEvents(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+  ~KeyEvents() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  KeyEvents(const KeyEvents&) = delete;
+  KeyEvents& operator=(const KeyEvents&) = delete;
+
+  bool Open() const { return display_ != nullptr; }
+  void Watch(unsigned long window) {
+    XSelectInput(display_, window, KeyPressMask | KeyReleaseMask);
+    XSync(display_, False);
+  }
+  // How many presses (or releases) of the X key code came to the windows watched.
+  int Count(unsigned keycode, bool down) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == KeyPress || event.type == KeyRelease)
+        ++counts_[{event.xkey.keycode, event.type == KeyPress}];
+    }
+    const auto found = counts_.find({keycode, down});
+    return found != counts_.end() ? found->second : 0;
+  }
+
+ private:
+  Display* display_;
+  std::map<std::pair<unsigned, bool>, int> counts_;
+};
+
 class XWaylandTest : public MutterSuite {
  protected:
   void SetUp() override {
@@ -279,6 +321,8 @@ class XWaylandTest : public MutterSuite {
     ::setenv("XAUTHORITY", mutter_->Env("XAUTHORITY").c_str(), 1);
     server_ = std::make_unique<XServer>(XServer::Existing{mutter_->Env("DISPLAY")});
     ASSERT_TRUE(server_->Started()) << "cannot reach mutter's XWayland";
+    keys_ = std::make_unique<KeyEvents>(mutter_->Env("DISPLAY"));
+    ASSERT_TRUE(keys_->Open()) << "cannot reach mutter's XWayland";
     StartProgram(true);
     ASSERT_TRUE(Wait([&] { return Main() && server_->FocusWindow() == Main()->id; }))
         << "the main window did not come up with the focus; " << Described() << "\n"
@@ -296,6 +340,7 @@ class XWaylandTest : public MutterSuite {
                                  "_main.ppm"));
     }
     program_.Stop();
+    keys_.reset();
     server_.reset();
   }
 
@@ -331,10 +376,14 @@ class XWaylandTest : public MutterSuite {
   std::pair<int, int> Pointer() override { return server_->Pointer(); }
   std::function<bool()> KeyArrives(int code, bool down) override {
     // X numbers a key by its Linux code plus 8.
-    return [this, code, down] { return server_->KeyDown(unsigned(code) + 8) == down; };
+    const unsigned keycode = unsigned(code) + 8;
+    if (const unsigned long focus = server_->FocusWindow()) keys_->Watch(focus);
+    const int before = keys_->Count(keycode, down);
+    return [this, keycode, down, before] { return keys_->Count(keycode, down) > before; };
   }
 
   std::unique_ptr<XServer> server_;
+  std::unique_ptr<KeyEvents> keys_;
 };
 
 // The main window covers the screen with the layout centred on black; keys move the piece;
@@ -374,7 +423,7 @@ TEST_F(XWaylandTest, FullScreenLayoutCentredKeysActAndTheDoorExits) {
   ASSERT_FALSE(before.pixels.empty());
   ASSERT_TRUE(Keys({KEY_SPACE}));
   EXPECT_TRUE(Wait([&] { return Compare(Well(), before).count > 0; }))
-      << "the piece was not dropped";
+      << "the piece was not dropped; " << Described();
 
   ASSERT_TRUE(Click(LayoutLeft + ExitX, LayoutTop + ExitY));
   ASSERT_TRUE(program_.WaitForExit(20s)) << "the door did not end the program";
