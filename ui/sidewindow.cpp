@@ -80,6 +80,20 @@ bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"
 
 }  // namespace
 
+bool SideWindow::ReclaimKeyboard() {
+  if (!PlacedByCompositor()) return false;
+  // mutter grants an activation only for the serial of a key or of a button's press; after a
+  // click Qt asks with the release's. A window mapped transient for the window that has the
+  // keyboard takes it.
+  QTimer::singleShot(0, this, [this] {
+    const QWidget* main = host_.MainWidget();
+    if (!isVisible() || main == nullptr || main->isEnabled()) return;
+    hide();
+    show();
+  });
+  return true;
+}
+
 QRect SideWindow::Area() const {
   QScreen* screen = nullptr;
   if (QWidget* main = host_.MainWidget()) screen = main->screen();

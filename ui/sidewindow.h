@@ -48,6 +48,11 @@ class SideWindow : public QDialog {
 
   void done(int result) override;
 
+  // Where the compositor refuses the program's requests for the keyboard (Wayland), shows the
+  // window anew, once Qt has handled the activation at hand, so that the compositor gives it
+  // the keyboard. False where a request serves.
+  bool ReclaimKeyboard();
+
  protected:
   // Sets the controls from the window's file; throws when the file cannot be read.
   virtual void Fill() {}

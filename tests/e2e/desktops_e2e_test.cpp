@@ -500,6 +500,7 @@ class WaylandRecord {
     static const std::regex pointer(
         R"re(wl_pointer@\d+\.(?:motion\(\d+|enter\(\d+, wl_surface@\d+), ([-\d.]+), ([-\d.]+)\))re");
     static const std::regex key(R"re(wl_keyboard@\d+\.key\(\d+, \d+, (\d+), (\d+)\))re");
+    static const std::regex button(R"re(wl_pointer@\d+\.button\()re");
     std::map<std::string, std::string> surfaceOfXdg, surfaceOfToplevel, titleOfSurface;
     std::istringstream lines(text);
     std::smatch m;
@@ -523,6 +524,8 @@ class WaylandRecord {
         pointer_ = {int(std::stod(m[1])), int(std::stod(m[2]))};
       } else if (std::regex_search(line, m, key)) {
         ++keys_[{std::stoi(m[1]), m[2] == "1"}];
+      } else if (std::regex_search(line, m, button)) {
+        ++buttons_;
       }
     }
   }
@@ -533,6 +536,8 @@ class WaylandRecord {
   std::pair<int, int> MainSize() const { return mainSize_; }
   // Where the pointer last was on the window under it (the main window covers the screen).
   std::pair<int, int> Pointer() const { return pointer_; }
+  // How many button presses and releases the program had.
+  int Buttons() const { return buttons_; }
   // How many presses (or releases) of the key the program had.
   int Keys(int code, bool down) const {
     const auto found = keys_.find({code, down});
@@ -545,6 +550,7 @@ class WaylandRecord {
   std::pair<int, int> mainSize_{0, 0};
   std::pair<int, int> pointer_{-1, -1};
   std::map<std::pair<int, bool>, int> keys_;
+  int buttons_ = 0;
 };
 
 class WaylandTest : public MutterSuite {
@@ -554,6 +560,11 @@ class WaylandTest : public MutterSuite {
   std::function<bool()> KeyArrives(int code, bool down) override {
     const int before = Record().Keys(code, down);
     return [this, code, down, before] { return Record().Keys(code, down) > before; };
+  }
+  // Waits until the window of this title has the keyboard, while the program runs.
+  bool FocusOn(const std::string& title) {
+    return Wait([&] { return Record().Focus() == title || !program_.Running(); }) &&
+           program_.Running();
   }
 };
 
@@ -571,11 +582,7 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
       {ZALMO_ENDGAME, (folder_.Path() / "Data" / "Save" / "end.zlm").string(), "7"}));
   StartProgram(false);
   const auto record = [&] { return Record(); };
-  const auto focusOn = [&](const std::string& title) {
-    return Wait([&] { return record().Focus() == title || !program_.Running(); }) &&
-           program_.Running();
-  };
-  ASSERT_TRUE(focusOn("Zalmo")) << "the main window did not take the keyboard\n"
+  ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard\n"
                                 << ProgramLog().substr(0, 4000);
   EXPECT_EQ(record().MainSize(), std::make_pair(ScreenWidth, ScreenHeight))
       << "the main window does not cover the screen";
@@ -589,7 +596,7 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
   })) << "the load dialog did not take the keyboard; focus on \"" << record().Focus() << "\"";
   ASSERT_TRUE(Keys({KEY_E, KEY_N, KEY_D, KEY_ENTER}));
   // The loaded game ends at its first fall step.
-  ASSERT_TRUE(focusOn("Введите ваше имя:")) << "the name window did not take the keyboard";
+  ASSERT_TRUE(FocusOn("Введите ваше имя:")) << "the name window did not take the keyboard";
   // The offered name is selected: typing replaces it.
   ASSERT_TRUE(Keys({KEY_P, KEY_L, KEY_A, KEY_Y, KEY_E, KEY_R, KEY_SPACE, KEY_7,
                              KEY_ENTER}));
@@ -600,8 +607,33 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
   };
   EXPECT_TRUE(Wait([&] { return place1() == expected; }))
       << "place 1 holds \"" << place1() << "\"";
-  EXPECT_TRUE(focusOn("Zalmo")) << "the keyboard did not come back to the main window";
+  EXPECT_TRUE(FocusOn("Zalmo")) << "the keyboard did not come back to the main window";
   EXPECT_TRUE(program_.Running());
+  program_.Stop();
+}
+
+// A click on the main window while Options is open: the compositor gives the disabled main
+// window the keyboard, and Options takes it back, so its keys work with no click on it.
+TEST_F(WaylandTest, OptionsTakesTheKeyboardBackFromAClickOnTheMainWindow) {
+  folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
+  folder_.Write("Data/Sys/blocks.dat", Library(Shape({{2, 2, 1}})));
+  StartProgram(false);
+  ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard";
+  const WindowCase& options = Windows[2];
+  ASSERT_TRUE(Click(LayoutLeft + options.openX, LayoutTop + options.openY));
+  ASSERT_TRUE(FocusOn(options.title)) << "Options did not take the keyboard";
+
+  // The compositor moves the keyboard before it hands the program the click.
+  const int buttons = Record().Buttons();
+  ASSERT_TRUE(Click(MainX, MainY));
+  EXPECT_TRUE(Wait([&] {
+    const WaylandRecord now = Record();
+    return now.Buttons() >= buttons + 2 && now.Focus() == options.title;
+  })) << "the keyboard stayed on \"" << Record().Focus() << "\"";
+  // Escape closes Options only where it has the keys.
+  ASSERT_TRUE(Keys({KEY_ESC}));
+  EXPECT_TRUE(FocusOn("Zalmo")) << "Options did not close on Escape; the keyboard is on \""
+                                << Record().Focus() << "\"";
   program_.Stop();
 }
 
