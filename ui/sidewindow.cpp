@@ -88,8 +88,12 @@ bool SideWindow::ReclaimKeyboard() {
   QTimer::singleShot(0, this, [this] {
     const QWidget* main = host_.MainWidget();
     if (!isVisible() || main == nullptr || main->isEnabled()) return;
-    hide();
-    show();
+    // Past QDialog's own showing, which hands the focus widget a tab's focus: a line edit
+    // would select what was typed.
+    shownAnew_ = true;
+    QWidget::setVisible(false);
+    QWidget::setVisible(true);
+    shownAnew_ = false;
   });
   return true;
 }

@@ -68,6 +68,8 @@ class SideWindow : public QDialog {
   // (all zero before a window manager frames it). Virtual so the window tests can play a window
   // manager's timing.
   virtual QMargins FrameMargins() const;
+  // True while the window is shown anew to take the keyboard back: what it holds stays.
+  bool ShownAnew() const { return shownAnew_; }
 
   SideWindowHost& host_;
 
@@ -83,6 +85,7 @@ class SideWindow : public QDialog {
   QMargins framing_;  // the frame the window was last centred with
   QTimer frameWatch_;
   int frameChecks_ = 0;
+  bool shownAnew_ = false;
 };
 
 }  // namespace zalmo::ui

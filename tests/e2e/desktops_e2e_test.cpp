@@ -566,11 +566,24 @@ class WaylandTest : public MutterSuite {
     return Wait([&] { return Record().Focus() == title || !program_.Running(); }) &&
            program_.Running();
   }
+  // A click on the main window, which the compositor gives the keyboard before it hands the
+  // program the click: the open side window of this title takes the keyboard back.
+  ::testing::AssertionResult ClickMainAndKeyboardBackOn(const std::string& title) {
+    const int buttons = Record().Buttons();
+    if (::testing::AssertionResult clicked = Click(MainX, MainY); !clicked) return clicked;
+    if (Wait([&] {
+          const WaylandRecord now = Record();
+          return now.Buttons() >= buttons + 2 && now.Focus() == title;
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the keyboard stayed on \"" << Record().Focus() << "\"";
+  }
 };
 
 // With no X display the game runs on Qt's Wayland platform: its full-screen window takes
 // the keyboard, a click loads a game through the file dialog, the game ends, and the name
-// typed into the name window lands in the best results.
+// typed into the name window, with a click on the main window halfway, lands in the best
+// results.
 TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
   folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));
   folder_.Write("Data/Sys/blocks.dat", Library(Shape({{2, 2, 1}})));
@@ -597,9 +610,11 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
   ASSERT_TRUE(Keys({KEY_E, KEY_N, KEY_D, KEY_ENTER}));
   // The loaded game ends at its first fall step.
   ASSERT_TRUE(FocusOn("Введите ваше имя:")) << "the name window did not take the keyboard";
-  // The offered name is selected: typing replaces it.
-  ASSERT_TRUE(Keys({KEY_P, KEY_L, KEY_A, KEY_Y, KEY_E, KEY_R, KEY_SPACE, KEY_7,
-                             KEY_ENTER}));
+  // The offered name is selected: typing replaces it. A click on the main window halfway
+  // keeps what was typed.
+  ASSERT_TRUE(Keys({KEY_P, KEY_L, KEY_A}));
+  ASSERT_TRUE(ClickMainAndKeyboardBackOn("Введите ваше имя:"));
+  ASSERT_TRUE(Keys({KEY_Y, KEY_E, KEY_R, KEY_SPACE, KEY_7, KEY_ENTER}));
   const std::string expected = std::string("\x08player 7", 9);
   const auto place1 = [&] {
     const Bytes table = folder_.Read("Data/Sys/Cham.zdt");
@@ -623,13 +638,7 @@ TEST_F(WaylandTest, OptionsTakesTheKeyboardBackFromAClickOnTheMainWindow) {
   ASSERT_TRUE(Click(LayoutLeft + options.openX, LayoutTop + options.openY));
   ASSERT_TRUE(FocusOn(options.title)) << "Options did not take the keyboard";
 
-  // The compositor moves the keyboard before it hands the program the click.
-  const int buttons = Record().Buttons();
-  ASSERT_TRUE(Click(MainX, MainY));
-  EXPECT_TRUE(Wait([&] {
-    const WaylandRecord now = Record();
-    return now.Buttons() >= buttons + 2 && now.Focus() == options.title;
-  })) << "the keyboard stayed on \"" << Record().Focus() << "\"";
+  EXPECT_TRUE(ClickMainAndKeyboardBackOn(options.title));
   // Escape closes Options only where it has the keys.
   ASSERT_TRUE(Keys({KEY_ESC}));
   EXPECT_TRUE(FocusOn("Zalmo")) << "Options did not close on Escape; the keyboard is on \""
