@@ -186,6 +186,8 @@ void TMain::FormActivate() {
 bool TMain::KeepOpenWindowOnTop() {
   QWidget* above = WindowAboveMain(this);
   if (above == nullptr) return false;
+  if (auto* side = dynamic_cast<SideWindow*>(above); side != nullptr && side->ReclaimKeyboard())
+    return true;
   above->raise();
   above->activateWindow();
   TakeFocusNow(above);

@@ -44,6 +44,7 @@ bool TPName::FormClose() {
 
 void TPName::showEvent(QShowEvent* event) {
   SideWindow::showEvent(event);
+  if (ShownAnew()) return;  // the name typed so far stays as it is
   // Typing replaces the name offered.
   Edit1->setFocus();
   Edit1->selectAll();

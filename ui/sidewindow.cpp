@@ -80,6 +80,24 @@ bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"
 
 }  // namespace
 
+bool SideWindow::ReclaimKeyboard() {
+  if (!PlacedByCompositor()) return false;
+  // mutter grants an activation only for the serial of a key or of a button's press; after a
+  // click Qt asks with the release's. A window mapped transient for the window that has the
+  // keyboard takes it.
+  QTimer::singleShot(0, this, [this] {
+    const QWidget* main = host_.MainWidget();
+    if (!isVisible() || main == nullptr || main->isEnabled()) return;
+    // Past QDialog's own showing, which hands the focus widget a tab's focus: a line edit
+    // would select what was typed.
+    shownAnew_ = true;
+    QWidget::setVisible(false);
+    QWidget::setVisible(true);
+    shownAnew_ = false;
+  });
+  return true;
+}
+
 QRect SideWindow::Area() const {
   QScreen* screen = nullptr;
   if (QWidget* main = host_.MainWidget()) screen = main->screen();

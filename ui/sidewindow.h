@@ -48,6 +48,11 @@ class SideWindow : public QDialog {
 
   void done(int result) override;
 
+  // Where the compositor refuses the program's requests for the keyboard (Wayland), shows the
+  // window anew, once Qt has handled the activation at hand, so that the compositor gives it
+  // the keyboard. False where a request serves.
+  bool ReclaimKeyboard();
+
  protected:
   // Sets the controls from the window's file; throws when the file cannot be read.
   virtual void Fill() {}
@@ -63,6 +68,8 @@ class SideWindow : public QDialog {
   // (all zero before a window manager frames it). Virtual so the window tests can play a window
   // manager's timing.
   virtual QMargins FrameMargins() const;
+  // True while the window is shown anew to take the keyboard back: what it holds stays.
+  bool ShownAnew() const { return shownAnew_; }
 
   SideWindowHost& host_;
 
@@ -78,6 +85,7 @@ class SideWindow : public QDialog {
   QMargins framing_;  // the frame the window was last centred with
   QTimer frameWatch_;
   int frameChecks_ = 0;
+  bool shownAnew_ = false;
 };
 
 }  // namespace zalmo::ui

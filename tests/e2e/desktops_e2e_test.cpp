@@ -28,6 +28,9 @@
 
 #include "e2e_suite_support.h"
 
+// Last: its macros (None, KeyPress, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+
 namespace zalmo::e2e {
 namespace {
 
@@ -45,7 +48,8 @@ std::string ReadText(const std::filesystem::path& file) {
 // ending dbus-run-session alone would leave mutter and its XWayland running. It runs in a
 // mount namespace of its own with a private /tmp/.X11-unix, so its XWayland neither needs that
 // shared folder to be writable nor touches another X server's socket there; X clients reach
-// it by its abstract socket.
+// it by its abstract socket. Its shader cache starts empty, as on a new player's machine,
+// where mutter is slowest to set up a window.
 class Mutter {
  public:
   Mutter() : runtime_("zalmo-mutter", {}) {
@@ -65,7 +69,9 @@ class Mutter {
         std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) +
         " --wayland-display " + wayland_ + " -- sh -c '" + ready + "'";
     process_.Start({"unshare", "--mount", "--propagation", "private", "sh", "-c", script},
-                   {.set = {{"XDG_RUNTIME_DIR", Runtime().string()}},
+                   {.set = {{"XDG_RUNTIME_DIR", Runtime().string()},
+                            {"XDG_CACHE_HOME", (Runtime() / "cache").string()},
+                            {"MESA_SHADER_CACHE_DIR", (Runtime() / "cache" / "mesa").string()}},
                     .unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
                               "DBUS_SESSION_BUS_ADDRESS"},
                     .output = Runtime() / "mutter.log"});
@@ -266,6 +272,42 @@ constexpr int MainX = LayoutLeft + 790, MainY = LayoutTop + 300;
 
 using Stacked = XServer::Stacked;
 
+// The key events X delivers to a window, as its program gets them: X hands them to every
+// client that selects them there. The server's key state is no proof that a key arrived:
+// XWayland marks the keys held when the compositor's keyboard enters its window, and such a
+// press reaches no program. mutter enters a new window late on a cold start, so the first
+// key sent can be lost that way.
+class KeyEvents {
+ public:
+  explicit KeyEvents(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+  ~KeyEvents() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  KeyEvents(const KeyEvents&) = delete;
+  KeyEvents& operator=(const KeyEvents&) = delete;
+
+  bool Open() const { return display_ != nullptr; }
+  void Watch(unsigned long window) {
+    XSelectInput(display_, window, KeyPressMask | KeyReleaseMask);
+    XSync(display_, False);
+  }
+  // How many presses (or releases) of the X key code came to the windows watched.
+  int Count(unsigned keycode, bool down) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == KeyPress || event.type == KeyRelease)
+        ++counts_[{event.xkey.keycode, event.type == KeyPress}];
+    }
+    const auto found = counts_.find({keycode, down});
+    return found != counts_.end() ? found->second : 0;
+  }
+
+ private:
+  Display* display_;
+  std::map<std::pair<unsigned, bool>, int> counts_;
+};
+
 class XWaylandTest : public MutterSuite {
  protected:
   void SetUp() override {
@@ -278,6 +320,8 @@ class XWaylandTest : public MutterSuite {
     ::setenv("XAUTHORITY", mutter_->Env("XAUTHORITY").c_str(), 1);
     server_ = std::make_unique<XServer>(XServer::Existing{mutter_->Env("DISPLAY")});
     ASSERT_TRUE(server_->Started()) << "cannot reach mutter's XWayland";
+    keys_ = std::make_unique<KeyEvents>(mutter_->Env("DISPLAY"));
+    ASSERT_TRUE(keys_->Open()) << "cannot reach mutter's XWayland";
     StartProgram(true);
     ASSERT_TRUE(Wait([&] { return Main() && server_->FocusWindow() == Main()->id; }))
         << "the main window did not come up with the focus; " << Described() << "\n"
@@ -295,6 +339,7 @@ class XWaylandTest : public MutterSuite {
                                  "_main.ppm"));
     }
     program_.Stop();
+    keys_.reset();
     server_.reset();
   }
 
@@ -330,10 +375,14 @@ class XWaylandTest : public MutterSuite {
   std::pair<int, int> Pointer() override { return server_->Pointer(); }
   std::function<bool()> KeyArrives(int code, bool down) override {
     // X numbers a key by its Linux code plus 8.
-    return [this, code, down] { return server_->KeyDown(unsigned(code) + 8) == down; };
+    const unsigned keycode = unsigned(code) + 8;
+    if (const unsigned long focus = server_->FocusWindow()) keys_->Watch(focus);
+    const int before = keys_->Count(keycode, down);
+    return [this, keycode, down, before] { return keys_->Count(keycode, down) > before; };
   }
 
   std::unique_ptr<XServer> server_;
+  std::unique_ptr<KeyEvents> keys_;
 };
 
 // The main window covers the screen with the layout centred on black; keys move the piece;
@@ -373,7 +422,7 @@ TEST_F(XWaylandTest, FullScreenLayoutCentredKeysActAndTheDoorExits) {
   ASSERT_FALSE(before.pixels.empty());
   ASSERT_TRUE(Keys({KEY_SPACE}));
   EXPECT_TRUE(Wait([&] { return Compare(Well(), before).count > 0; }))
-      << "the piece was not dropped";
+      << "the piece was not dropped; " << Described();
 
   ASSERT_TRUE(Click(LayoutLeft + ExitX, LayoutTop + ExitY));
   ASSERT_TRUE(program_.WaitForExit(20s)) << "the door did not end the program";
@@ -530,6 +579,7 @@ class WaylandRecord {
     static const std::regex pointer(
         R"re(wl_pointer@\d+\.(?:motion\(\d+|enter\(\d+, wl_surface@\d+), ([-\d.]+), ([-\d.]+)\))re");
     static const std::regex key(R"re(wl_keyboard@\d+\.key\(\d+, \d+, (\d+), (\d+)\))re");
+    static const std::regex button(R"re(wl_pointer@\d+\.button\()re");
     std::map<std::string, std::string> surfaceOfXdg, surfaceOfToplevel, titleOfSurface;
     std::istringstream lines(text);
     std::smatch m;
@@ -553,6 +603,8 @@ class WaylandRecord {
         pointer_ = {int(std::stod(m[1])), int(std::stod(m[2]))};
       } else if (std::regex_search(line, m, key)) {
         ++keys_[{std::stoi(m[1]), m[2] == "1"}];
+      } else if (std::regex_search(line, m, button)) {
+        ++buttons_;
       }
     }
   }
@@ -563,6 +615,8 @@ class WaylandRecord {
   std::pair<int, int> MainSize() const { return mainSize_; }
   // Where the pointer last was on the window under it (the main window covers the screen).
   std::pair<int, int> Pointer() const { return pointer_; }
+  // How many button presses and releases the program had.
+  int Buttons() const { return buttons_; }
   // How many presses (or releases) of the key the program had.
   int Keys(int code, bool down) const {
     const auto found = keys_.find({code, down});
@@ -575,6 +629,7 @@ class WaylandRecord {
   std::pair<int, int> mainSize_{0, 0};
   std::pair<int, int> pointer_{-1, -1};
   std::map<std::pair<int, bool>, int> keys_;
+  int buttons_ = 0;
 };
 
 class WaylandTest : public MutterSuite {
@@ -585,11 +640,29 @@ class WaylandTest : public MutterSuite {
     const int before = Record().Keys(code, down);
     return [this, code, down, before] { return Record().Keys(code, down) > before; };
   }
+  // Waits until the window of this title has the keyboard, while the program runs.
+  bool FocusOn(const std::string& title) {
+    return Wait([&] { return Record().Focus() == title || !program_.Running(); }) &&
+           program_.Running();
+  }
+  // A click on the main window, which the compositor gives the keyboard before it hands the
+  // program the click: the open side window of this title takes the keyboard back.
+  ::testing::AssertionResult ClickMainAndKeyboardBackOn(const std::string& title) {
+    const int buttons = Record().Buttons();
+    if (::testing::AssertionResult clicked = Click(MainX, MainY); !clicked) return clicked;
+    if (Wait([&] {
+          const WaylandRecord now = Record();
+          return now.Buttons() >= buttons + 2 && now.Focus() == title;
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the keyboard stayed on \"" << Record().Focus() << "\"";
+  }
 };
 
 // With no X display the game runs on Qt's Wayland platform: its full-screen window takes
 // the keyboard, a click loads a game through the file dialog, the game ends, and the name
-// typed into the name window lands in the best results.
+// typed into the name window, with a click on the main window halfway, lands in the best
+// results.
 TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
   folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));
   folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
@@ -600,11 +673,7 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
       {ZALMO_ENDGAME, (folder_.Path() / "Data" / "Save" / "end.zlm").string(), "7"}));
   StartProgram(false);
   const auto record = [&] { return Record(); };
-  const auto focusOn = [&](const std::string& title) {
-    return Wait([&] { return record().Focus() == title || !program_.Running(); }) &&
-           program_.Running();
-  };
-  ASSERT_TRUE(focusOn("Zalmo")) << "the main window did not take the keyboard\n"
+  ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard\n"
                                 << ProgramLog().substr(0, 4000);
   EXPECT_EQ(record().MainSize(), std::make_pair(ScreenWidth, ScreenHeight))
       << "the main window does not cover the screen";
@@ -618,10 +687,12 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
   })) << "the load dialog did not take the keyboard; focus on \"" << record().Focus() << "\"";
   ASSERT_TRUE(Keys({KEY_E, KEY_N, KEY_D, KEY_ENTER}));
   // The loaded game ends at its first fall step.
-  ASSERT_TRUE(focusOn("Введите ваше имя:")) << "the name window did not take the keyboard";
-  // The offered name is selected: typing replaces it.
-  ASSERT_TRUE(Keys({KEY_P, KEY_L, KEY_A, KEY_Y, KEY_E, KEY_R, KEY_SPACE, KEY_7,
-                             KEY_ENTER}));
+  ASSERT_TRUE(FocusOn("Введите ваше имя:")) << "the name window did not take the keyboard";
+  // The offered name is selected: typing replaces it. A click on the main window halfway
+  // keeps what was typed.
+  ASSERT_TRUE(Keys({KEY_P, KEY_L, KEY_A}));
+  ASSERT_TRUE(ClickMainAndKeyboardBackOn("Введите ваше имя:"));
+  ASSERT_TRUE(Keys({KEY_Y, KEY_E, KEY_R, KEY_SPACE, KEY_7, KEY_ENTER}));
   const std::string expected = std::string("\x08player 7", 9);
   const auto place1 = [&] {
     const Bytes table = folder_.Read("Data/Sys/Cham.zdt");
@@ -629,8 +700,27 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
   };
   EXPECT_TRUE(Wait([&] { return place1() == expected; }))
       << "place 1 holds \"" << place1() << "\"";
-  EXPECT_TRUE(focusOn("Zalmo")) << "the keyboard did not come back to the main window";
+  EXPECT_TRUE(FocusOn("Zalmo")) << "the keyboard did not come back to the main window";
   EXPECT_TRUE(program_.Running());
+  program_.Stop();
+}
+
+// A click on the main window while Options is open: the compositor gives the disabled main
+// window the keyboard, and Options takes it back, so its keys work with no click on it.
+TEST_F(WaylandTest, OptionsTakesTheKeyboardBackFromAClickOnTheMainWindow) {
+  folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
+  folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
+  StartProgram(false);
+  ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard";
+  const WindowCase& options = Windows[2];
+  ASSERT_TRUE(Click(LayoutLeft + options.openX, LayoutTop + options.openY));
+  ASSERT_TRUE(FocusOn(options.title)) << "Options did not take the keyboard";
+
+  EXPECT_TRUE(ClickMainAndKeyboardBackOn(options.title));
+  // Escape closes Options only where it has the keys.
+  ASSERT_TRUE(Keys({KEY_ESC}));
+  EXPECT_TRUE(FocusOn("Zalmo")) << "Options did not close on Escape; the keyboard is on \""
+                                << Record().Focus() << "\"";
   program_.Stop();
 }
 
