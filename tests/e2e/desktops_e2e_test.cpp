@@ -361,6 +361,16 @@ class XWaylandTest : public MutterSuite {
     return *top;
   }
 
+  // The same, once centred by its frame: a side window may first show where the compositor
+  // put it, and move when its frame comes.
+  std::optional<Stacked> CentredOnTopWithFocus(const WindowCase& c) {
+    const std::optional<Stacked> opened = OnTopWithFocus(c);
+    if (!opened || std::abs(2 * opened->x + opened->width - ScreenWidth) > 1 ||
+        std::abs(2 * opened->y + opened->height - ScreenHeight) > 1)
+      return std::nullopt;
+    return opened;
+  }
+
   std::string Described() {
     return xscreen::DescribeStacking(*server_);
   }
@@ -376,9 +386,14 @@ class XWaylandTest : public MutterSuite {
   std::function<bool()> KeyArrives(int code, bool down) override {
     // X numbers a key by its Linux code plus 8.
     const unsigned keycode = unsigned(code) + 8;
+    // A press counts once the game's focused window has it: one sent while mutter still sets
+    // up the keyboard is held by XWayland and given to no window. A release counts once the
+    // server has the key up: it may go to a popup that holds the keyboard (a name's completion
+    // list) or to no window at all (a box that its press closed).
+    if (!down) return [this, keycode] { return !server_->KeyDown(keycode); };
     if (const unsigned long focus = server_->FocusWindow()) keys_->Watch(focus);
-    const int before = keys_->Count(keycode, down);
-    return [this, keycode, down, before] { return keys_->Count(keycode, down) > before; };
+    const int before = keys_->Count(keycode, true);
+    return [this, keycode, before] { return keys_->Count(keycode, true) > before; };
   }
 
   std::unique_ptr<XServer> server_;
@@ -440,11 +455,8 @@ TEST_P(XWaylandSideWindowTest, CentredStaysAboveAndClosesWithItsButton) {
   const WindowCase& c = GetParam();
   ASSERT_TRUE(Click(LayoutLeft + c.openX, LayoutTop + c.openY));
   std::optional<Stacked> opened;
-  EXPECT_TRUE(Wait([&] {
-    opened = OnTopWithFocus(c);
-    return opened && std::abs(2 * opened->x + opened->width - ScreenWidth) <= 1 &&
-           std::abs(2 * opened->y + opened->height - ScreenHeight) <= 1;
-  })) << c.name << " is not on top, centred, with the focus; " << Described();
+  EXPECT_TRUE(Wait([&] { return (opened = CentredOnTopWithFocus(c)).has_value(); }))
+      << c.name << " is not on top, centred, with the focus; " << Described();
   ASSERT_TRUE(opened);
   EXPECT_GT(opened->clientY, opened->y) << "mutter gave it no title bar";
   if (const char* shots = std::getenv("E2E_SHOTS")) {
@@ -489,8 +501,9 @@ TEST_F(XWaylandTest, SideWindowsCanBeNeitherMinimisedNorMaximised) {
   for (const WindowCase& c : Windows) {
     ASSERT_TRUE(Click(LayoutLeft + c.openX, LayoutTop + c.openY));
     std::optional<Stacked> opened;
-    ASSERT_TRUE(Wait([&] { return (opened = OnTopWithFocus(c)).has_value(); }))
-        << c.name << " did not open on top with the focus; " << Described();
+    // Its close button is clicked where the window stands once centred.
+    ASSERT_TRUE(Wait([&] { return (opened = CentredOnTopWithFocus(c)).has_value(); }))
+        << c.name << " did not open centred on top with the focus; " << Described();
     const std::vector<std::string> actions = server_->Atoms(opened->id, "_NET_WM_ALLOWED_ACTIONS");
     EXPECT_FALSE(actions.empty()) << c.name << ": mutter named no allowed actions";
     for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
