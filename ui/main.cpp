@@ -17,7 +17,7 @@
 int main(int argc, char* argv[]) {
   using namespace zalmo::ui;
   zalmo::platform::ChooseQtPlatform();
-  // Fonts read beside the display's opening: start-up 1.03x as long without (bench/startup_bench).
+  // Fonts read beside the display's opening: start-up 1.01-1.05x without (bench/startup_bench).
   zalmo::platform::FontConfigurationLoader fonts;
   Application app(argc, argv);
   SetUpApplication(app);
