@@ -36,9 +36,8 @@ inline constexpr int SetkaWallDepth = IsoStepDown * InteriorSizeZ;   // 276
 // The grid's lines, start and end (the end's own pixel is not drawn), back walls then floor.
 std::vector<std::pair<Point, Point>> SetkaLines();
 
-// The frame grid traced: the lines' pixels inside its 305 x 500 area, on black. The program
-// carries it compiled in (zalmo_embed_setka runs this at build time). Kept as a stencil, it
-// costs 92 KB where its bitmap took 600.
+// The frame grid traced: the lines' pixels inside its 305 x 500 area, on black. Kept as a
+// stencil, it costs 92 KB where its bitmap took 600.
 Stencil TraceSetka();
 
 // One cube with its reference point at (x, y) in colour scheme 1..5; another index leaves

@@ -1,6 +1,4 @@
 // The program: title, the main window, the message loop.
-#include <malloc.h>
-
 #include <QApplication>
 
 #include <cstdlib>
@@ -18,12 +16,9 @@
 
 int main(int argc, char* argv[]) {
   using namespace zalmo::ui;
-  // One heap for every thread: the game allocates on its main thread; the threads that start
-  // the fonts, the music and Qt's own would each get a heap of their own, whose free pages no
-  // other thread can reuse.
-  mallopt(M_ARENA_MAX, 1);
   zalmo::platform::ChooseQtPlatform();
-  zalmo::platform::FontConfigurationLoader fonts;  // beside the display's opening
+  // Fonts read beside the display's opening: start-up 1.01-1.05x without (bench/startup_bench).
+  zalmo::platform::FontConfigurationLoader fonts;
   Application app(argc, argv);
   SetUpApplication(app);
 

@@ -24,7 +24,6 @@
 #include "ui/optform.h"
 #include "ui/pnform.h"
 #include "ui/savedgames.h"
-#include "ui/setka.h"
 #include "ui/stacking.h"
 #include "ui/x11window.h"
 
@@ -283,7 +282,7 @@ void TMain::ShowPole() {
                       });
 }
 
-void TMain::PaintSetka() { setka_ = CompiledSetka(); }
+void TMain::PaintSetka() { setka_ = render::TraceSetka(); }
 
 void TMain::GameOver() {
   // The rule has cleared Playing already.

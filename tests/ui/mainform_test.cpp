@@ -12,7 +12,6 @@
 
 #include "fixture.h"
 #include "render/well.h"
-#include "ui/setka.h"
 
 namespace zalmo::ui::test {
 namespace {
@@ -60,19 +59,6 @@ TEST_F(MainWindowTest, GoodStartRunsTheFirstGame) {
   const QImage onScreen = main.screen()->grabWindow(main.winId()).toImage();
   const QPoint at = main.OutPole->mapTo(&main, QPoint(0, 0));
   EXPECT_EQ(onScreen.copy(QRect(at, shown.size())), shown);
-}
-
-// The grid the window draws is compiled in at build time: the very runs the drawing traces.
-TEST(CompiledSetkaTest, HoldsTheTracedGrid) {
-  const render::Stencil compiled = CompiledSetka();
-  const render::Stencil traced = render::TraceSetka();
-  EXPECT_EQ(compiled.Color, traced.Color);
-  ASSERT_EQ(compiled.Runs.size(), traced.Runs.size());
-  for (std::size_t i = 0; i < traced.Runs.size(); ++i) {
-    const render::Run& a = compiled.Runs[i];
-    const render::Run& b = traced.Runs[i];
-    ASSERT_TRUE(a.y == b.y && a.x0 == b.x0 && a.x1 == b.x1) << "run " << i;
-  }
 }
 
 TEST_F(MainWindowTest, DataFilesAreFoundThroughTheHandedPathsWhateverTheCurrentFolder) {
