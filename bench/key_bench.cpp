@@ -161,10 +161,11 @@ int Measure(int argc, char** argv, ui::TMain& window) {
   reporter.Add({"redraw floor, p99 (us)", "BM_RedrawFloor", "", "p99_us", "-", nullptr});
   reporter.Add(
       {"redraw floor, CPU time p99 (us)", "BM_RedrawFloor", "", "p99_cpu_us", "-", nullptr});
+  const auto atMost125 = [](double r) { return r <= 1.25; };
   reporter.Add({"key to picture / redraw floor, p99", "BM_KeyToPicture", "BM_RedrawFloor", "p99_us",
-                "(reference)", nullptr});
+                "<= 1.25", atMost125});
   reporter.Add({"key to picture / redraw floor, CPU p99", "BM_KeyToPicture", "BM_RedrawFloor",
-                "p99_cpu_us", "(reference)", nullptr});
+                "p99_cpu_us", "<= 1.25", atMost125});
   reporter.Add({"key to picture / redraw floor, mean", "BM_KeyToPicture", "BM_RedrawFloor",
                 zalmo::bench::RealTime, "(reference)", nullptr});
   return bench::RunSideBySide(argc, argv, reporter, 5);
