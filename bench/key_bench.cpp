@@ -3,8 +3,11 @@
 // the arrow keys walk round a square, so that every press moves it and changes the picture.
 // Each press is sent to the main window as X11 would deliver it (key, scan code and key sym);
 // the time runs from sending it until the repaint it asked for is done, when the window's own
-// pixels hold the new picture (the well view draws straight into them; checked after each
-// press, outside the time). Percentiles are taken over every press of a repetition.
+// pixels hold the new picture (the well view draws straight into them). Each press is checked
+// to have painted the view; that a press changes the window's pixels is checked once, before
+// the timed presses: a copy of the whole window taken beside every press would leave the next
+// one to run on cold caches, as no player's press does. Percentiles are taken over every press
+// of a repetition.
 // Wall-clock percentiles show a busy machine's preemptions as much as our code: the thread's
 // CPU time per press is given beside them.
 // Side by side, the floor: the same well drawn by the project's drawing into a bitmap of the
@@ -89,27 +92,57 @@ void ReportLatencies(benchmark::State& state, const char* name, const std::vecto
 // What the main window's own pixels show.
 QImage WindowPicture() { return Window->screen()->grabWindow(Window->winId()).toImage(); }
 
+// Counts the paints of a widget.
+class Paints final : public QObject {
+ public:
+  explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
+// Presses a key of the walk and processes what it posted, its repaint among it.
+void Press(std::size_t n) {
+  const KeyPress& k = Walk[n % std::size(Walk)];
+  QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, k.scanCode, k.keySym, 0);
+  QCoreApplication::sendEvent(Window, &press);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Release(std::size_t n) {
+  const KeyPress& k = Walk[n % std::size(Walk)];
+  QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, k.scanCode, k.keySym, 0);
+  QCoreApplication::sendEvent(Window, &release);
+}
+
 void BM_KeyToPicture(benchmark::State& state) {
   SetUpWell();
+  std::size_t n = 0;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // the well set up shown
+  const QImage before = WindowPicture();
+  Press(n);
+  Release(n++);
+  if (WindowPicture() == before) {
+    state.SkipWithError("a key press left the picture as it was");
+    return;
+  }
   std::vector<double> us, cpuUs;
   us.reserve(Presses);
   cpuUs.reserve(Presses);
   QElapsedTimer clock;
-  std::size_t n = 0;
+  Paints paints(Window->OutPole);
   for (auto _ : state) {
-    const KeyPress& k = Walk[n++ % std::size(Walk)];
-    QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, k.scanCode, k.keySym, 0);
-    QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, k.scanCode, k.keySym, 0);
-    const QImage before = WindowPicture();  // taken before the clock starts
+    const int painted = paints.count;
     const qint64 cpu = CpuNow();
     clock.start();
-    QCoreApplication::sendEvent(Window, &press);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // the repaint
+    Press(n);
     const qint64 paintedAt = clock.nsecsElapsed();
     const qint64 cpuNs = CpuNow() - cpu;
-    QCoreApplication::sendEvent(Window, &release);
-    if (WindowPicture() == before) {
-      state.SkipWithError("a key press left the picture as it was");
+    Release(n++);
+    if (paints.count == painted) {
+      state.SkipWithError("a key press did not paint the well");
       break;
     }
     state.SetIterationTime(static_cast<double>(paintedAt) / 1e9);
