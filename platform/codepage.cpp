@@ -18,7 +18,7 @@ constexpr char Substitute = '\x1A';
 void RequireValid(const QStringConverter& converter, const char* name) {
   if (!converter.isValid()) {
     throw Error(std::string("Кодовая страница «") + name +
-                             "» недоступна: имена лучших результатов не могут быть перекодированы");
+                "» недоступна: имена лучших результатов не могут быть перекодированы");
   }
 }
 

@@ -66,6 +66,4 @@ std::vector<std::uint8_t> ReadWholeFile(const fs::path& path) {
   return bytes;
 }
 
-void RequireReadableFile(const fs::path& path) { OpenRegular(path); }
-
 }  // namespace zalmo::platform

@@ -25,8 +25,4 @@ std::array<std::uint8_t, N> ReadFileStart(const std::filesystem::path& path) {
 // Every byte of the file. Throws FileError.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
 
-// Throws the FileError a read of the file would meet on opening it, for a file that another
-// library opens by its name.
-void RequireReadableFile(const std::filesystem::path& path);
-
 }  // namespace zalmo::platform

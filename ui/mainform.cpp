@@ -12,6 +12,7 @@
 #include "game/options.h"
 #include "game/record.h"
 #include "platform/display.h"
+#include "platform/error.h"
 #include "platform/gamefiles.h"
 #include "render/well.h"
 #include "ui/about.h"
@@ -31,7 +32,6 @@ namespace zalmo::ui {
 
 namespace {
 
-using platform::FileError;
 
 constexpr int TuneCount = 3;  // music00.mid .. music02.mid
 
@@ -253,12 +253,13 @@ void TMain::ShowScore() {
 void TMain::RequirePlayable(const QString& refused) const {
   // After a failed start-up there is nothing to play with: say what is missing.
   if (!piecesLoaded_) {
-    throw zalmo::platform::Error(QStringLiteral("%1: файл фигур «%2» не был прочитан при запуске программы")
-                        .arg(refused, PathText(paths_.Pieces))
-                        .toStdString());
+    throw platform::Error(
+        QStringLiteral("%1: файл фигур «%2» не был прочитан при запуске программы")
+            .arg(refused, PathText(paths_.Pieces))
+            .toStdString());
   }
   if (setka_.Runs.empty()) {
-    throw zalmo::platform::Error(QStringLiteral("%1: сетка поля не создана").arg(refused).toStdString());
+    throw platform::Error(QStringLiteral("%1: сетка поля не создана").arg(refused).toStdString());
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <QKeyEvent>
 
-
 #include "ui/messages.h"
 #include "ui/names.h"
 
