@@ -57,6 +57,7 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
   setAutoFillBackground(true);
 
   Timer1 = new FallTimer(this);
+  Timer1->HoldWhileMinimised(this);
   connect(Timer1, &FallTimer::Tick, this, [this] { Guarded(boxes_, [this] { Timer1Timer(); }); });
   BuildLayout();
   presentation_.emplace(*this, *Panel1);
