@@ -303,7 +303,11 @@ void TMain::Timer1Timer() {
 
 // --- command buttons ---
 
-void TMain::SpeedButton3Click() { NewGame(); }
+void TMain::SpeedButton3Click() {
+  if (!NameWindowOpen()) NewGame();
+}
+
+bool TMain::NameWindowOpen() { return sides_.PName() != nullptr && sides_.PName()->RaiseIfOpen(); }
 
 template <typename Window>
 void TMain::OpenSideWindow(Window* (SideWindows::*which)() const) {
@@ -329,6 +333,7 @@ void TMain::ButExitClick() { close(); }
 void TMain::SpeedButton4Click() {
   // Without the pieces or the grid a loaded game could not go on.
   RequirePlayable(QStringLiteral("Игра не может быть загружена"));
+  if (NameWindowOpen()) return;
   const FallHold hold(*this);
   Guarded(boxes_, [this] {
     const std::optional<QString> chosen = LoadChosenGame(dialogs_, this, paths_.Saves, game_);

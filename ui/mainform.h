@@ -124,6 +124,8 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
 
   void BuildLayout();
   void MoveDone(const MoveOutcome& outcome);
+  // The name window waiting for another try comes back instead of a new or loaded game.
+  bool NameWindowOpen();
   void TakeKeyboardBack();
   // Throws, starting with `refused`, when the start-up left nothing to play with: no pieces or
   // no frame grid.

@@ -3,6 +3,8 @@
 
 #include <QKeyEvent>
 
+#include <exception>
+
 #include "ui/messages.h"
 #include "ui/names.h"
 
@@ -28,7 +30,11 @@ TPName::TPName(SideWindowHost& host)
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
-void TPName::Button1Click() { close(); }
+void TPName::Button1Click() {
+  confirming_ = true;
+  close();
+  confirming_ = false;
+}
 
 void TPName::Fill() { updateFailed_ = false; }
 
@@ -37,8 +43,33 @@ bool TPName::FormClose() {
   host_.SetMainEnabled(true);
   if (givingUp_) return true;
   host_.SetPlayerName(KeptName(Edit1->text()));
-  updateFailed_ = !Guarded(host_.Boxes(), [this] { host_.ChamAdd(); });
+  try {
+    host_.ChamAdd();
+    updateFailed_ = false;
+  } catch (...) {
+    // The box says both ways on: the window itself shows no way out but OK.
+    updateFailed_ = true;
+    ReportError(host_.Boxes(), WithFullStop(ErrorText(std::current_exception())) +
+                                   QStringLiteral("\n\nЧтобы попробовать ещё раз, нажмите «ОК»; "
+                                                  "чтобы отказаться от записи результата, "
+                                                  "нажмите Esc."));
+  }
   return !updateFailed_;
+}
+
+void TPName::closeEvent(QCloseEvent* event) {
+  // A close that is not OK's comes from a window manager (a close box that openbox and KWin
+  // draw all the same, Alt+F4): the player did not confirm the name, so the entry is given up.
+  givingUp_ = !confirming_;
+  SideWindow::closeEvent(event);
+  givingUp_ = false;
+}
+
+bool TPName::RaiseIfOpen() {
+  if (!isVisible()) return false;
+  raise();
+  activateWindow();
+  return true;
 }
 
 void TPName::showEvent(QShowEvent* event) {

@@ -13,6 +13,9 @@ class TPName : public SideWindow {
   explicit TPName(SideWindowHost& host);
 
   void Button1Click();
+  // While the window waits for another try, nothing may start a game under it: it comes back
+  // on top with the keyboard instead. True when it is open.
+  bool RaiseIfOpen();
 
   QLineEdit* Edit1;
   QPushButton* Button1;
@@ -26,10 +29,12 @@ class TPName : public SideWindow {
   void Fill() override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   bool updateFailed_ = false;  // since this entry was asked for
   bool givingUp_ = false;      // the closing under way writes nothing
+  bool confirming_ = false;    // the closing under way is OK's
 };
 
 }  // namespace zalmo::ui

@@ -152,13 +152,23 @@ TEST_F(BestResultsTest, FailedUpdateKeepsTheNameWindowForAnotherTry) {
   PName()->Button1->click();
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_TRUE(Errors()[0].contains("Cham.zdt")) << Errors()[0].toStdString();
+  // The box names both ways on, as the window shows none but OK.
+  EXPECT_TRUE(Errors()[0].endsWith(QStringLiteral(
+      ".\n\nЧтобы попробовать ещё раз, нажмите «ОК»; чтобы отказаться от записи результата, "
+      "нажмите Esc.")))
+      << Errors()[0].toStdString();
   EXPECT_TRUE(PName()->isVisible());
   EXPECT_TRUE(Main().isEnabled());
   EXPECT_FALSE(std::filesystem::exists(Sys("Cham.zdt")));
 
-  // A new game meanwhile does not change the score that is entered.
+  // New game and Load start nothing under the open window (Load opens no dialog: the test's
+  // dialogs would fail).
   Main().SpeedButton3->click();
-  Main().State().S.Score = 1;
+  Main().SpeedButton4->click();
+  EXPECT_FALSE(Main().State().Playing);
+  EXPECT_EQ(Main().State().S.Score, 9);
+  EXPECT_TRUE(PName()->isVisible());
+  EXPECT_EQ(Errors().size(), 1u);
   std::filesystem::rename(folder.Path() / "kept", Sys("Cham.zdt"));
   PName()->Button1->click();
   EXPECT_FALSE(PName()->isVisible());
@@ -166,13 +176,17 @@ TEST_F(BestResultsTest, FailedUpdateKeepsTheNameWindowForAnotherTry) {
   EXPECT_EQ(Place(ReadBytes(Sys("Cham.zdt")), 2),
             std::make_pair(std::string("\xC1\xE5\xE7\xFB\xEC\xFF\xED\xED\xFB\xE9"),
                            std::uint16_t{9}));
+  EXPECT_FALSE(Main().Timer1->Enabled());
+  // Now a new game starts.
+  Main().SpeedButton3->click();
   EXPECT_TRUE(Main().State().Playing);
   EXPECT_TRUE(Main().Timer1->Enabled());
 }
 
 // A table that cannot be written never holds the player: the name window stays for another
-// try, but the main window keeps the focus it is given and plays, and Escape gives the entry up.
-TEST_F(BestResultsTest, AfterAFailedUpdateTheMainWindowPlaysOnAndEscapeGivesTheEntryUp) {
+// try, the main window keeps the focus it is given, a new game brings the name window back
+// instead of starting under it, and Escape gives the entry up.
+TEST_F(BestResultsTest, AfterAFailedUpdateNewGameBringsTheNameWindowBackAndEscapeGivesUp) {
   TMain& main = Main();
   main.show();
   main.activateWindow();
@@ -193,26 +207,28 @@ TEST_F(BestResultsTest, AfterAFailedUpdateTheMainWindowPlaysOnAndEscapeGivesTheE
   QApplication::processEvents();  // a hand-back that the activation asked for
   EXPECT_EQ(QApplication::activeWindow(), &main);
   main.SpeedButton3->click();
-  ASSERT_TRUE(main.State().Playing);
-  const TGameState before = main.State().S;
-  Press(&main, {Qt::Key_Space, Scan::Space});
-  Release(&main, {Qt::Key_Space, Scan::Space});
-  EXPECT_FALSE(main.State().S == before) << "Space did not reach the game";
+  EXPECT_FALSE(main.State().Playing);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&names)) << "New game did not bring the name back";
   EXPECT_TRUE(names.isVisible());
 
   // Escape now gives the entry up: nothing is written, even to a table that could take it.
   std::filesystem::rename(folder.Path() / "kept", Sys("Cham.zdt"));
   const Bytes table = ReadBytes(Sys("Cham.zdt"));
-  names.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&names));
   QTest::keyClick(names.Edit1, Qt::Key_Escape);
   EXPECT_FALSE(names.isVisible());
   EXPECT_EQ(ReadBytes(Sys("Cham.zdt")), table);
   EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
   EXPECT_TRUE(main.isEnabled());
-  EXPECT_TRUE(main.State().Playing);
-  EXPECT_TRUE(main.Timer1->Enabled());
+  EXPECT_FALSE(main.Timer1->Enabled());
   EXPECT_EQ(Errors().size(), 1u);
+  // Then a new game starts, and its keys reach it.
+  main.SpeedButton3->click();
+  ASSERT_TRUE(main.State().Playing);
+  const TGameState before = main.State().S;
+  Press(&main, {Qt::Key_Space, Scan::Space});
+  Release(&main, {Qt::Key_Space, Scan::Space});
+  EXPECT_FALSE(main.State().S == before) << "Space did not reach the game";
 
   // The next entry asked for has no failure behind it: Escape does nothing again.
   EndGameWith(20);
@@ -237,8 +253,11 @@ TEST_F(BestResultsTest, TableThatFilledUpMeanwhileIsLeftAsItIs) {
   EXPECT_TRUE(boxes.Boxes.empty());
 }
 
-TEST_F(BestResultsTest, OnlyOkClosesTheNameWindow) {
+// The window asks for no close box; a window manager's close all the same (openbox draws
+// one) gives the entry up: the player never confirmed the name.
+TEST_F(BestResultsTest, OnlyOkEntersTheNameAndAWindowManagersCloseGivesTheEntryUp) {
   WriteTable(TenEightFiveFiveThree);
+  const Bytes table = ReadBytes(Sys("Cham.zdt"));
   EndGameWith(4);
   QTest::keyClick(PName()->Edit1, Qt::Key_Escape);
   EXPECT_TRUE(PName()->isVisible());
@@ -247,6 +266,16 @@ TEST_F(BestResultsTest, OnlyOkClosesTheNameWindow) {
   EXPECT_FALSE(PName()->windowFlags() & Qt::WindowMinMaxButtonsHint);
   PName()->Button1->click();
   EXPECT_FALSE(PName()->isVisible());
+  EXPECT_NE(ReadBytes(Sys("Cham.zdt")), table);
+
+  WriteTable(TenEightFiveFiveThree);
+  EndGameWith(4);
+  ASSERT_TRUE(PName()->isVisible());
+  PName()->close();  // as a window manager's close box asks
+  EXPECT_FALSE(PName()->isVisible());
+  EXPECT_TRUE(Main().isEnabled());
+  EXPECT_EQ(ReadBytes(Sys("Cham.zdt")), table);
+  EXPECT_TRUE(boxes.Boxes.empty());
 }
 
 TEST_F(BestResultsTest, TableWindowShowsTheFileAsItWasWhenOpened) {
