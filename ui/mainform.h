@@ -18,6 +18,7 @@
 #include "platform/music.h"
 #include "render/canvas.h"
 #include "ui/falltimer.h"
+#include "ui/focus.h"
 #include "ui/mainwidgets.h"
 #include "ui/presentation.h"
 #include "ui/sidewindow.h"
@@ -112,7 +113,7 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
    public:
     explicit FallHold(TMain& main) : main_(main) { main_.StopFallTimer(); }
     ~FallHold() {
-      main_.TakeKeyboardBack();
+      GiveKeyboard(&main_);
       main_.StartFallTimerIfPlaying();
     }
     FallHold(const FallHold&) = delete;
@@ -124,7 +125,6 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
 
   void BuildLayout();
   void MoveDone(const MoveOutcome& outcome);
-  void TakeKeyboardBack();
   // Throws, starting with `refused`, when the start-up left nothing to play with: no pieces or
   // no frame grid.
   void RequirePlayable(const QString& refused) const;
