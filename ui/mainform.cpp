@@ -19,6 +19,7 @@
 #include "ui/chamform.h"
 #include "ui/helpform.h"
 #include "ui/keys.h"
+#include "ui/focus.h"
 #include "ui/layoutscreen.h"
 #include "ui/mainlayout.h"
 #include "ui/messages.h"
@@ -118,7 +119,7 @@ void TMain::MusicFailed(const QString& text) {
   Timer1->SetEnabled(false);
   ReportError(boxes_, text);
   if (falling && game_.Playing) Timer1->SetEnabled(true);
-  if (isEnabled()) TakeKeyboardBack();
+  if (isEnabled()) GiveKeyboard(this);
 }
 
 // Opening the synthesizer's libraries, the soundfont and the sound device takes longer than
@@ -153,8 +154,7 @@ void TMain::ShowOnScreen() {
   }
   SetFullscreenMode();  // the verdict comes with the activation
   showFullScreen();
-  raise();
-  activateWindow();
+  GiveKeyboard(this);
 }
 
 bool TMain::event(QEvent* event) {
@@ -186,11 +186,7 @@ void TMain::FormActivate() {
 bool TMain::KeepOpenWindowOnTop() {
   QWidget* above = WindowAboveMain(this);
   if (above == nullptr) return false;
-  if (auto* side = dynamic_cast<SideWindow*>(above); side != nullptr && side->ReclaimKeyboard())
-    return true;
-  above->raise();
-  above->activateWindow();
-  TakeFocusNow(above);
+  GiveKeyboard(above);
   return true;
 }
 
@@ -362,14 +358,6 @@ void TMain::StartFallTimerIfPlaying() {
 }
 
 void TMain::SetMainEnabled(bool enabled) { setEnabled(enabled); }
-
-void TMain::TakeKeyboardBack() {
-  // Without a window manager nobody gives the keyboard back when a dialog or box closes.
-  if (isVisible() && !isActiveWindow()) {
-    activateWindow();
-    TakeFocusNow(this);  // Qt's request would bear the time of the click, older than the box
-  }
-}
 
 // --- keyboard ---
 

@@ -18,6 +18,7 @@
 #include "platform/music.h"
 #include "render/canvas.h"
 #include "ui/falltimer.h"
+#include "ui/focus.h"
 #include "ui/mainwidgets.h"
 #include "ui/presentation.h"
 #include "ui/sidewindow.h"
@@ -112,7 +113,7 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
    public:
     explicit FallHold(TMain& main) : main_(main) { main_.StopFallTimer(); }
     ~FallHold() {
-      main_.TakeKeyboardBack();
+      GiveKeyboard(&main_);
       main_.StartFallTimerIfPlaying();
     }
     FallHold(const FallHold&) = delete;
@@ -126,7 +127,6 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   void MoveDone(const MoveOutcome& outcome);
   // The name window waiting for another try comes back instead of a new or loaded game.
   bool NameWindowOpen();
-  void TakeKeyboardBack();
   // Throws, starting with `refused`, when the start-up left nothing to play with: no pieces or
   // no frame grid.
   void RequirePlayable(const QString& refused) const;

@@ -10,7 +10,7 @@
 #include <QShowEvent>
 
 #include "platform/errortext.h"
-#include "ui/x11window.h"
+#include "ui/focus.h"
 
 namespace zalmo::ui {
 namespace {
@@ -47,10 +47,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
   }
   // Without a window manager the keyboard falls to the root window when the box goes, and a
   // window manager may hand it elsewhere: it goes back to the window that had it.
-  if (before && before->isVisible()) {
-    before->activateWindow();
-    TakeFocusNow(before);
-  }
+  GiveKeyboard(before);
 }
 
 }  // namespace

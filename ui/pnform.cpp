@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "ui/focus.h"
 #include "ui/messages.h"
 #include "ui/names.h"
 
@@ -67,8 +68,7 @@ void TPName::closeEvent(QCloseEvent* event) {
 
 bool TPName::RaiseIfOpen() {
   if (!isVisible()) return false;
-  raise();
-  activateWindow();
+  GiveKeyboard(this);
   return true;
 }
 

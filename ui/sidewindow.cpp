@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "ui/focus.h"
 #include "ui/messages.h"
 #include "ui/x11window.h"
 
@@ -39,8 +40,7 @@ bool SideWindow::Open() {
   }
   CentreOnScreen();
   show();
-  raise();
-  activateWindow();
+  GiveKeyboard(this);
   return true;
 }
 
@@ -66,11 +66,7 @@ void SideWindow::GiveBackMain() {
   host_.StartFallTimerIfPlaying();
 }
 
-void SideWindow::ActivateMain() {
-  if (QWidget* main = host_.MainWidget()) {
-    main->activateWindow();
-  }
-}
+void SideWindow::ActivateMain() { GiveKeyboard(host_.MainWidget()); }
 
 namespace {
 
@@ -81,7 +77,8 @@ bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"
 }  // namespace
 
 bool SideWindow::ReclaimKeyboard() {
-  if (!PlacedByCompositor()) return false;
+  // Only a window that has lost the keyboard since it opened: on opening it takes it anyway.
+  if (!PlacedByCompositor() || !hadKeyboard_ || isActiveWindow()) return false;
   // mutter grants an activation only for the serial of a key or of a button's press; after a
   // click Qt asks with the release's. A window mapped transient for the window that has the
   // keyboard takes it.
@@ -120,6 +117,16 @@ void SideWindow::CentreOnScreen() {
   // The window's own place, not the frame's: Qt works a frame's place out from the frame it
   // last heard of with a move, which can be none while the window manager has framed it.
   setGeometry(QRect(corner + QPoint(framing_.left(), framing_.top()), size()));
+}
+
+void SideWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) hadKeyboard_ = true;
+}
+
+void SideWindow::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (!shownAnew_) hadKeyboard_ = false;
 }
 
 void SideWindow::showEvent(QShowEvent* event) {

@@ -50,7 +50,8 @@ class SideWindow : public QDialog {
 
   // Where the compositor refuses the program's requests for the keyboard (Wayland), shows the
   // window anew, once Qt has handled the activation at hand, so that the compositor gives it
-  // the keyboard. False where a request serves.
+  // the keyboard back. False where a request serves, or the window has not had the keyboard
+  // since it opened (then the compositor gives it on showing). GiveKeyboard asks this first.
   bool ReclaimKeyboard();
 
  protected:
@@ -60,10 +61,12 @@ class SideWindow : public QDialog {
   virtual bool FormClose();
   // Enables the main window and starts the fall timer while a game is in progress.
   void GiveBackMain();
-  // Gives the main window the focus; without a window manager nobody else does.
+  // Gives the main window the keyboard (GiveKeyboard); without a window manager nobody else does.
   void ActivateMain();
   void CentreOnScreen();
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
   // The frame around the window as the window system reports it: its margins on each side
   // (all zero before a window manager frames it). Virtual so the window tests can play a window
   // manager's timing.
@@ -86,6 +89,7 @@ class SideWindow : public QDialog {
   QTimer frameWatch_;
   int frameChecks_ = 0;
   bool shownAnew_ = false;
+  bool hadKeyboard_ = false;  // since it was last opened
 };
 
 }  // namespace zalmo::ui

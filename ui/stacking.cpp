@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QWidget>
 
+#include "ui/focus.h"
+
 namespace zalmo::ui {
 namespace {
 
@@ -21,8 +23,7 @@ void BringBack(QWidget* dialog) {
     if (window->isVisible() && window->isMinimized())
       window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   }
-  dialog->raise();
-  dialog->activateWindow();
+  GiveKeyboard(dialog);
 }
 
 class MinimisedDialogs final : public QObject {
