@@ -30,6 +30,9 @@ class CentredBox : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
+    // A box brought back from a minimise stays where it was: its frame is known by then, and
+    // centring by it would move the box by half the title bar (openbox, KWin).
+    if (event->spontaneous()) return;
     if (QScreen* where = screen()) {
       QRect frame = frameGeometry();
       frame.moveCenter(where->geometry().center());
