@@ -1,0 +1,53 @@
+// On Wayland alone Qt draws every window's frame itself, with minimise on each whatever the
+// window asks, and the compositor never tells a program that a window is minimised: a box or
+// file dialog minimised there comes back at once with the keyboard, so the game is never left
+// frozen behind a window nobody can see.
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+
+#include <string>
+
+#include "mutter_suite.h"
+
+namespace zalmo::e2e {
+namespace {
+
+class WaylandMinimiseTest : public WaylandTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WaylandMinimiseTest, MinimisedBoxOrDialogComesBackWithTheKeyboard) {
+  const std::string which = GetParam();
+  const std::filesystem::path log = folder_.Path() / "program.log";
+  xscreen::StartOptions options = xscreen::AsAPlayer(mutter_->Env("DISPLAY"), folder_.Path(), log);
+  options.set = {{"WAYLAND_DISPLAY", mutter_->Env("WAYLAND_DISPLAY")},
+                 {"XDG_RUNTIME_DIR", mutter_->Runtime().string()},
+                 {"WAYLAND_DEBUG", "1"}};
+  options.unset = {"DISPLAY", "XAUTHORITY"};
+  program_.Start({ZALMO_MINIMISE_PROBE, which}, options);
+  ASSERT_TRUE(Wait([&] { return ProgramLog().find("minimised\n") != std::string::npos ||
+                                !program_.Running(); }))
+      << "the " << which << " never had the keyboard to be minimised\n" << ProgramLog().substr(0, 3000);
+  ASSERT_TRUE(program_.Running());
+  // Since the minimise, the window has been made anew, and has the keyboard: the record of what
+  // came after knows only the windows made since.
+  const auto back = [&] {
+    const std::string text = ProgramLog();
+    const std::size_t minimised = text.find("minimised\n");
+    return minimised != std::string::npos &&
+           WaylandRecord(text.substr(minimised)).Focus() == (which == "box" ? "Zalmo" : "Загрузить игру");
+  };
+  EXPECT_TRUE(Wait(back)) << "the " << which << " did not come back with the keyboard; it is on \""
+                          << Record().Focus() << "\"";
+  // Its key closes it: the program ends on the press, so no release is waited for.
+  const int key = which == "box" ? KEY_ENTER : KEY_ESC;
+  ASSERT_TRUE(mutter_->Key(key, true) && mutter_->Key(key, false));
+  EXPECT_TRUE(program_.WaitForExit(10s)) << "the key did not close the " << which;
+  program_.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutter, WaylandMinimiseTest, ::testing::Values("box", "dialog"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param);
+                         });
+
+}  // namespace
+}  // namespace zalmo::e2e
