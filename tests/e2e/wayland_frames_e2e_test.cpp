@@ -1,7 +1,7 @@
-// On Wayland alone Qt draws every window's frame itself, with minimise on each whatever the
-// window asks, and the compositor never tells a program that a window is minimised: a box or
-// file dialog minimised there comes back at once with the keyboard, so the game is never left
-// frozen behind a window nobody can see.
+// On Wayland alone Qt draws every window's frame itself, with minimise and maximise on each
+// whatever the window asks, and the compositor never tells a program that a window is
+// minimised: a box or file dialog minimised there comes back at once with the keyboard, so the
+// game is never left frozen behind a window nobody can see, and a dialog maximised goes back.
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
@@ -12,17 +12,23 @@
 namespace zalmo::e2e {
 namespace {
 
-class WaylandMinimiseTest : public WaylandTest, public ::testing::WithParamInterface<const char*> {};
+class WaylandMinimiseTest : public WaylandTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The probe on Wayland alone, with its protocol record.
+  void StartProbe(const std::string& which) {
+    xscreen::StartOptions options =
+        xscreen::AsAPlayer(mutter_->Env("DISPLAY"), folder_.Path(), folder_.Path() / "program.log");
+    options.set = {{"WAYLAND_DISPLAY", mutter_->Env("WAYLAND_DISPLAY")},
+                   {"XDG_RUNTIME_DIR", mutter_->Runtime().string()},
+                   {"WAYLAND_DEBUG", "1"}};
+    options.unset = {"DISPLAY", "XAUTHORITY"};
+    program_.Start({ZALMO_MINIMISE_PROBE, which}, options);
+  }
+};
 
 TEST_P(WaylandMinimiseTest, MinimisedBoxOrDialogComesBackWithTheKeyboard) {
   const std::string which = GetParam();
-  const std::filesystem::path log = folder_.Path() / "program.log";
-  xscreen::StartOptions options = xscreen::AsAPlayer(mutter_->Env("DISPLAY"), folder_.Path(), log);
-  options.set = {{"WAYLAND_DISPLAY", mutter_->Env("WAYLAND_DISPLAY")},
-                 {"XDG_RUNTIME_DIR", mutter_->Runtime().string()},
-                 {"WAYLAND_DEBUG", "1"}};
-  options.unset = {"DISPLAY", "XAUTHORITY"};
-  program_.Start({ZALMO_MINIMISE_PROBE, which}, options);
+  StartProbe(which);
   ASSERT_TRUE(Wait([&] { return ProgramLog().find("minimised\n") != std::string::npos ||
                                 !program_.Running(); }))
       << "the " << which << " never had the keyboard to be minimised\n" << ProgramLog().substr(0, 3000);
@@ -41,6 +47,16 @@ TEST_P(WaylandMinimiseTest, MinimisedBoxOrDialogComesBackWithTheKeyboard) {
   const int key = which == "box" ? KEY_ENTER : KEY_ESC;
   ASSERT_TRUE(mutter_->Key(key, true) && mutter_->Key(key, false));
   EXPECT_TRUE(program_.WaitForExit(10s)) << "the key did not close the " << which;
+  program_.Stop();
+}
+
+// A dialog of a fixed size maximised through the frame (mutter would put it in the screen's
+// corner) goes back to its own state and size.
+TEST_F(WaylandMinimiseTest, MaximisedDialogGoesBack) {
+  StartProbe("fixed");
+  EXPECT_TRUE(Wait([&] { return ProgramLog().find("restored\n") != std::string::npos; }))
+      << "the dialog stayed maximised";
+  EXPECT_TRUE(program_.WaitForExit(10s));
   program_.Stop();
 }
 
