@@ -362,11 +362,18 @@ class XWaylandTest : public MutterSuite {
   }
 
   // The same, once centred by its frame: a side window may first show where the compositor
-  // put it, and move when its frame comes.
+  // put it, and move when its frame comes. The frame is the one a player sees, the title bar
+  // and borders that mutter names around the window (_NET_FRAME_EXTENTS): from mutter 44 on,
+  // the frame's own window also holds a shadow and resizing edges, wider below than above.
   std::optional<Stacked> CentredOnTopWithFocus(const WindowCase& c) {
     const std::optional<Stacked> opened = OnTopWithFocus(c);
-    if (!opened || std::abs(2 * opened->x + opened->width - ScreenWidth) > 1 ||
-        std::abs(2 * opened->y + opened->height - ScreenHeight) > 1)
+    if (!opened) return std::nullopt;
+    const std::vector<long> frame = server_->Cardinals(opened->id, "_NET_FRAME_EXTENTS");
+    if (frame.size() != 4) return std::nullopt;  // not framed yet
+    const long left = opened->clientX - frame[0], top = opened->clientY - frame[2];
+    const long width = frame[0] + opened->clientWidth + frame[1];
+    const long height = frame[2] + opened->clientHeight + frame[3];
+    if (std::abs(2 * left + width - ScreenWidth) > 1 || std::abs(2 * top + height - ScreenHeight) > 1)
       return std::nullopt;
     return opened;
   }
@@ -460,13 +467,10 @@ TEST_P(XWaylandSideWindowTest, CentredStaysAboveAndClosesWithItsButton) {
   ASSERT_TRUE(opened);
   EXPECT_GT(opened->clientY, opened->y) << "mutter gave it no title bar";
   if (const char* shots = std::getenv("E2E_SHOTS")) {
-    // The window without its frame (a border as wide as the left one on three sides), once
-    // it has painted more than its background.
-    const int border = opened->clientX - opened->x;
+    // The window without its frame, once it has painted more than its background.
     Shot shot;
     (void)Wait([&] {
-      shot = server_->GrabWindow(opened->id, 0, 0, opened->width - 2 * border,
-                                 opened->height - (opened->clientY - opened->y) - border);
+      shot = server_->GrabWindow(opened->id, 0, 0, opened->clientWidth, opened->clientHeight);
       return !shot.pixels.empty() &&
              std::count(shot.pixels.begin(), shot.pixels.end(), shot.pixels[0]) <
                  std::ssize(shot.pixels) * 99 / 100;
