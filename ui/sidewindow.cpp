@@ -2,6 +2,7 @@
 #include "ui/sidewindow.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
 
@@ -85,12 +86,24 @@ bool SideWindow::ReclaimKeyboard() {
   QTimer::singleShot(0, this, [this] {
     const QWidget* main = host_.MainWidget();
     if (!isVisible() || main == nullptr || main->isEnabled()) return;
-    // Past QDialog's own showing, which hands the focus widget a tab's focus: a line edit
-    // would select what was typed.
+    // A dialog's showing hands its focus widget a tab's focus (from Qt 6.5 on even past
+    // QDialog's own showing), and a line edit then selects all it holds: what was typed, and
+    // where the cursor stood, stay as they were.
+    auto* edit = qobject_cast<QLineEdit*>(focusWidget());
+    const int cursor = edit != nullptr ? edit->cursorPosition() : 0;
+    const int selected = edit != nullptr ? edit->selectionStart() : -1;
+    const int length = edit != nullptr ? edit->selectionLength() : 0;
     shownAnew_ = true;
     QWidget::setVisible(false);
     QWidget::setVisible(true);
     shownAnew_ = false;
+    if (edit == nullptr) return;
+    if (selected >= 0) {
+      edit->setSelection(selected, length);
+    } else {
+      edit->deselect();
+      edit->setCursorPosition(cursor);
+    }
   });
   return true;
 }

@@ -3,11 +3,16 @@
 // Clicks and keys go through the compositor itself (its remote-desktop interface), so the
 // compositor sees them as a player's.
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QString>
+#include <QThread>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -21,7 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,44 +177,44 @@ class MutterSuite : public ::testing::Test {
 
   // The program as a player starts it in a GNOME session: WAYLAND_DISPLAY always, DISPLAY
   // only where XWayland serves.
-  void StartProgram(bool withX) {
+  void StartProgram(bool withX, std::vector<std::pair<std::string, std::string>> more = {}) {
     xscreen::StartOptions options = xscreen::AsAPlayer(mutter_->Env("DISPLAY"), folder_.Path(),
                                                        folder_.Path() / "program.log");
     options.set = {{"WAYLAND_DISPLAY", mutter_->Env("WAYLAND_DISPLAY")},
                    {"XDG_RUNTIME_DIR", mutter_->Runtime().string()}};
+    for (auto& variable : more) options.set.push_back(std::move(variable));
     if (withX) {
       options.set.push_back({"DISPLAY", mutter_->Env("DISPLAY")});
       options.set.push_back({"XAUTHORITY", mutter_->Env("XAUTHORITY")});
     } else {
       options.unset.push_back("DISPLAY");
       options.unset.push_back("XAUTHORITY");
-      // The program's own record of the Wayland protocol: which windows it made and which has
-      // the keyboard, for want of a way to ask the compositor.
-      options.set.push_back({"WAYLAND_DEBUG", "1"});
     }
     program_.Start({ZALMO_PROGRAM}, options);
   }
   std::string ProgramLog() const { return ReadText(folder_.Path() / "program.log"); }
 
   // What the program's side shows of the compositor's input: the pointer's place on the
-  // screen, and a test that holds once a key's press (or release) sent from now on has come.
-  virtual std::pair<int, int> Pointer() = 0;
+  // screen (none where it cannot be seen), and a test that holds once a key's press (or
+  // release) sent from now on has come.
+  virtual std::optional<std::pair<int, int>> Pointer() = 0;
   virtual std::function<bool()> KeyArrives(int code, bool down) = 0;
 
   // A left click at (x, y) on the screen. The compositor gives the pointer to the window under
-  // it a moment after the motion: the button waits until the program has seen the pointer
-  // there. mutter has been seen to hold a motion back: one not seen is sent again.
+  // it a moment after the motion: where the program shows the pointer, the button waits until
+  // the program has seen it there. mutter has been seen to hold a motion back: one not seen is
+  // sent again.
   ::testing::AssertionResult Click(int x, int y) {
     bool there = false;
     for (int attempt = 0; attempt < 3 && !there; ++attempt) {
       if (attempt > 0) std::printf("the pointer did not come to %d,%d: motion sent again\n", x, y);
       if (!mutter_->MoveTo(x, y)) return ::testing::AssertionFailure() << "no motion";
-      there = Wait([&] { return Pointer() == std::make_pair(x, y); }, 3s);
+      there = !Pointer() || Wait([&] { return Pointer() == std::make_pair(x, y); }, 3s);
     }
     if (!there)
       return ::testing::AssertionFailure() << "the pointer did not come to " << x << "," << y
-                                           << ": it is at " << Pointer().first << ","
-                                           << Pointer().second;
+                                           << ": it is at " << Pointer()->first << ","
+                                           << Pointer()->second;
     if (!mutter_->Button(true) || !mutter_->Button(false))
       return ::testing::AssertionFailure() << "no click";
     return ::testing::AssertionSuccess();
@@ -217,7 +222,7 @@ class MutterSuite : public ::testing::Test {
 
   // Each key pressed and released, each step once the program has it. A key sent while the
   // compositor is still setting up its new keyboard can be lost: it is sent again.
-  ::testing::AssertionResult Keys(const std::vector<int>& codes) {
+  virtual ::testing::AssertionResult Keys(const std::vector<int>& codes) {
     for (const int code : codes) {
       for (const bool down : {true, false}) {
         bool arrived = false;
@@ -389,7 +394,7 @@ class XWaylandTest : public MutterSuite {
     return server_->GrabWindow(main->id, LayoutLeft + 272, LayoutTop + 8, 521, 585);
   }
 
-  std::pair<int, int> Pointer() override { return server_->Pointer(); }
+  std::optional<std::pair<int, int>> Pointer() override { return server_->Pointer(); }
   std::function<bool()> KeyArrives(int code, bool down) override {
     // X numbers a key by its Linux code plus 8.
     const unsigned keycode = unsigned(code) + 8;
@@ -583,98 +588,289 @@ TEST_F(XWaylandTest, KeysComeBackAfterEveryBox) {
 
 // --- on Wayland alone ---
 
-// The program's windows and keyboard focus, read from its own Wayland protocol record.
-class WaylandRecord {
+// The program's windows as Qt shows them to assistive tools, through AT-SPI on a bus of the
+// test's own (AT_SPI_BUS_ADDRESS points the program at it): which windows it shows, the one Qt
+// holds active (the one the compositor gave the keyboard) and the text where its focus is.
+// What Qt holds active is what the game acts on, whatever a library prints.
+class Accessible {
  public:
-  explicit WaylandRecord(std::string text) {
-    static const std::regex xdgSurface(R"re(get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\))re");
-    static const std::regex toplevel(R"re(xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\))re");
-    static const std::regex title(R"re(-> xdg_toplevel@(\d+)\.set_title\("(.*)"\))re");
-    static const std::regex configure(R"re(xdg_toplevel@(\d+)\.configure\((\d+), (\d+),)re");
-    static const std::regex enter(R"re(wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),)re");
-    static const std::regex leave(R"re(wl_keyboard@\d+\.leave\(\d+, wl_surface@(\d+)\))re");
-    static const std::regex pointer(
-        R"re(wl_pointer@\d+\.(?:motion\(\d+|enter\(\d+, wl_surface@\d+), ([-\d.]+), ([-\d.]+)\))re");
-    static const std::regex key(R"re(wl_keyboard@\d+\.key\(\d+, \d+, (\d+), (\d+)\))re");
-    static const std::regex button(R"re(wl_pointer@\d+\.button\()re");
-    std::map<std::string, std::string> surfaceOfXdg, surfaceOfToplevel, titleOfSurface;
-    std::istringstream lines(text);
-    std::smatch m;
-    for (std::string line; std::getline(lines, line);) {
-      if (std::regex_search(line, m, xdgSurface)) {
-        surfaceOfXdg[m[1]] = m[2];
-      } else if (std::regex_search(line, m, toplevel)) {
-        surfaceOfToplevel[m[2]] = surfaceOfXdg[m[1]];
-      } else if (std::regex_search(line, m, title)) {
-        titleOfSurface[surfaceOfToplevel[m[1]]] = m[2];
-        titles_.push_back(m[2]);
-      } else if (std::regex_search(line, m, configure)) {
-        const std::string& surface = surfaceOfToplevel[m[1]];
-        if (titleOfSurface[surface] == "Zalmo" && m[2] != "0")
-          mainSize_ = {std::stoi(m[2]), std::stoi(m[3])};
-      } else if (std::regex_search(line, m, enter)) {
-        focus_ = titleOfSurface[m[1]];
-      } else if (std::regex_search(line, m, leave)) {
-        focus_.clear();
-      } else if (std::regex_search(line, m, pointer)) {
-        pointer_ = {int(std::stod(m[1])), int(std::stod(m[2]))};
-      } else if (std::regex_search(line, m, key)) {
-        ++keys_[{std::stoi(m[1]), m[2] == "1"}];
-      } else if (std::regex_search(line, m, button)) {
-        ++buttons_;
-      }
+  struct Window {
+    std::string title;
+    bool active;
+    int width, height;
+    QString path;
+  };
+
+  explicit Accessible(const std::string& address)
+      : bus_(QDBusConnection::connectToBus(QString::fromStdString(address), Name())) {}
+  ~Accessible() { QDBusConnection::disconnectFromBus(Name()); }
+  Accessible(const Accessible&) = delete;
+  Accessible& operator=(const Accessible&) = delete;
+
+  // Forgets the program that was seen: a new one has started.
+  void Forget() { program_.clear(); }
+
+  // The windows on the screen, in Qt's order.
+  std::vector<Window> Windows() {
+    std::vector<Window> shown;
+    if (!Found()) return shown;
+    for (const QString& path : Children(QStringLiteral("/org/a11y/atspi/accessible/root"))) {
+      const std::uint32_t state = State(path);
+      if (!(state & (1u << Showing))) continue;
+      const auto [width, height] = Size(path);
+      shown.push_back({Title(path), (state & (1u << Active)) != 0, width, height, path});
     }
+    return shown;
   }
   // The title of the window that has the keyboard ("" when none).
-  const std::string& Focus() const { return focus_; }
-  const std::vector<std::string>& Titles() const { return titles_; }
-  // The size the compositor last gave the main window.
-  std::pair<int, int> MainSize() const { return mainSize_; }
-  // Where the pointer last was on the window under it (the main window covers the screen).
-  std::pair<int, int> Pointer() const { return pointer_; }
-  // How many button presses and releases the program had.
-  int Buttons() const { return buttons_; }
-  // How many presses (or releases) of the key the program had.
-  int Keys(int code, bool down) const {
-    const auto found = keys_.find({code, down});
-    return found != keys_.end() ? found->second : 0;
+  std::string Focus() {
+    for (const Window& w : Windows())
+      if (w.active) return w.title;
+    return {};
+  }
+  // The text of the focused control in the window that has the keyboard ("" when none has
+  // any): what keys typed into a line edit changed.
+  std::string FocusedText() {
+    for (const Window& w : Windows()) {
+      if (!w.active) continue;
+      std::vector<QString> open{w.path};
+      for (int seen = 0; !open.empty() && seen < 400; ++seen) {
+        const QString path = open.back();
+        open.pop_back();
+        // The items of a list that is not open (a combo box's) hold a focus of their own.
+        if (const std::uint32_t state = State(path);
+            (state & (1u << Focused)) && !(state & (1u << Transient)))
+          return Text(path);
+        for (const QString& child : Children(path)) open.push_back(child);
+      }
+    }
+    return {};
   }
 
  private:
-  std::string focus_;
-  std::vector<std::string> titles_;
-  std::pair<int, int> mainSize_{0, 0};
-  std::pair<int, int> pointer_{-1, -1};
-  std::map<std::pair<int, bool>, int> keys_;
-  int buttons_ = 0;
+
+ private:
+  // AT-SPI's state numbers.
+  static constexpr int Active = 1, Focused = 12, Showing = 25, Transient = 28;
+  static QString Name() { return QStringLiteral("zalmo-a11y"); }
+  static QString Interface(const char* name) {
+    return QStringLiteral("org.a11y.atspi.") + QString::fromLatin1(name);
+  }
+
+  // The program is the one client on the bus, besides the test, that answers for the root.
+  bool Found() {
+    if (!program_.isEmpty()) return true;
+    const QDBusReply<QStringList> names = bus_.interface()->registeredServiceNames();
+    if (!names.isValid()) return false;
+    for (const QString& name : names.value()) {
+      if (!name.startsWith(u':') || name == bus_.baseService()) continue;
+      program_ = name;
+      if (Call(QStringLiteral("/org/a11y/atspi/accessible/root"), "Accessible", "GetChildren", {})
+              .type() == QDBusMessage::ReplyMessage)
+        return true;
+      program_.clear();
+    }
+    return false;
+  }
+  QDBusMessage Call(const QString& path, const char* interface, const char* method,
+                    const QList<QVariant>& args) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        program_, path,
+        std::string_view(interface).starts_with("org.") ? QString::fromLatin1(interface)
+                                                        : Interface(interface),
+        QString::fromLatin1(method));
+    call.setArguments(args);
+    return bus_.call(call, QDBus::Block, 2000);
+  }
+  static bool Replied(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+  }
+  std::vector<QString> Children(const QString& path) {
+    std::vector<QString> paths;
+    const QDBusMessage reply = Call(path, "Accessible", "GetChildren", {});
+    if (!Replied(reply)) return paths;
+    const QDBusArgument list = reply.arguments().front().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+      QString service;
+      QDBusObjectPath child;
+      list.beginStructure();
+      list >> service >> child;
+      list.endStructure();
+      paths.push_back(child.path());
+    }
+    list.endArray();
+    return paths;
+  }
+  std::uint32_t State(const QString& path) {
+    const QDBusMessage reply = Call(path, "Accessible", "GetState", {});
+    if (!Replied(reply)) return 0;
+    const QDBusArgument words = reply.arguments().front().value<QDBusArgument>();
+    std::uint32_t first = 0;
+    words.beginArray();
+    if (!words.atEnd()) words >> first;
+    while (!words.atEnd()) {
+      std::uint32_t more = 0;
+      words >> more;
+    }
+    words.endArray();
+    return first;
+  }
+  std::string Title(const QString& path) {
+    const QDBusMessage reply = Call(path, "org.freedesktop.DBus.Properties", "Get",
+                                    {Interface("Accessible"), QStringLiteral("Name")});
+    if (!Replied(reply)) return {};
+    return reply.arguments().front().value<QDBusVariant>().variant().toString().toStdString();
+  }
+  std::pair<int, int> Size(const QString& path) {
+    const QDBusMessage reply = Call(path, "Component", "GetExtents", {QVariant::fromValue(0u)});
+    if (!Replied(reply)) return {0, 0};
+    const QDBusArgument box = reply.arguments().front().value<QDBusArgument>();
+    int x = 0, y = 0, width = 0, height = 0;
+    box.beginStructure();
+    box >> x >> y >> width >> height;
+    box.endStructure();
+    return {width, height};
+  }
+  std::string Text(const QString& path) {
+    const QDBusMessage reply = Call(path, "Text", "GetText", {0, -1});
+    return Replied(reply) ? reply.arguments().front().toString().toStdString() : std::string();
+  }
+
+  QDBusConnection bus_;
+  QString program_;
+};
+
+// Where a session's programs find the bus of assistive tools: the session bus's org.a11y.Bus,
+// as at-spi's launcher serves it, here pointing to the test's own bus and saying that assistive
+// tools are on. It answers from a thread of its own: the test waits without an event loop.
+class AccessibilityBusName final : public QDBusVirtualObject {
+ public:
+  AccessibilityBusName(const std::string& session, std::string address)
+      : address_(QString::fromStdString(std::move(address))) {
+    thread_.start();
+    moveToThread(&thread_);
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(session), Name());
+    registered_ = bus.registerService(QStringLiteral("org.a11y.Bus")) &&
+                  bus.registerVirtualObject(QStringLiteral("/org/a11y/bus"), this);
+  }
+  ~AccessibilityBusName() override {
+    QDBusConnection::disconnectFromBus(Name());
+    thread_.quit();
+    thread_.wait();
+  }
+  bool Registered() const { return registered_; }
+
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() == u"GetAddress") return connection.send(message.createReply(address_));
+    // org.a11y.Status: IsEnabled, ScreenReaderEnabled
+    if (message.member() == u"Get")
+      return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(true))));
+    return false;
+  }
+
+ private:
+  static QString Name() { return QStringLiteral("zalmo-a11y-name"); }
+  QString address_;
+  QThread thread_;
+  bool registered_ = false;
 };
 
 class WaylandTest : public MutterSuite {
  protected:
-  WaylandRecord Record() const { return WaylandRecord(ProgramLog()); }
-  std::pair<int, int> Pointer() override { return Record().Pointer(); }
-  std::function<bool()> KeyArrives(int code, bool down) override {
-    const int before = Record().Keys(code, down);
-    return [this, code, down, before] { return Record().Keys(code, down) > before; };
+  static void SetUpTestSuite() {
+    MutterSuite::SetUpTestSuite();
+    if (mutter_->Missing() || !mutter_->Started()) return;
+    const std::filesystem::path socket = mutter_->Runtime() / "a11y-bus";
+    bus_ = new Process();
+    bus_->Start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket.string()},
+                {.output = mutter_->Runtime() / "a11y-bus.log"});
+    if (!xscreen::WaitFor([&] { return std::filesystem::exists(socket); }, 10s, 20ms)) return;
+    name_ = new AccessibilityBusName(mutter_->Env("DBUS_SESSION_BUS_ADDRESS"),
+                                     "unix:path=" + socket.string());
+    if (name_->Registered()) accessible_ = new Accessible("unix:path=" + socket.string());
+  }
+  static void TearDownTestSuite() {
+    delete accessible_;
+    accessible_ = nullptr;
+    delete name_;
+    name_ = nullptr;
+    delete bus_;
+    bus_ = nullptr;
+    MutterSuite::TearDownTestSuite();
+  }
+  void SetUp() override {
+    MutterSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_NE(accessible_, nullptr) << "no bus for the program's accessibility";
+    accessible_->Forget();
+  }
+
+  // Qt does not say where the pointer is: a click is sent at once.
+  std::optional<std::pair<int, int>> Pointer() override { return std::nullopt; }
+  // No key is seen arriving: Keys tells each by what it does.
+  std::function<bool()> KeyArrives(int, bool) override { return [] { return true; }; }
+  // Each key pressed and released at once (held, Qt would repeat it), then waited for until
+  // what it does shows: the focused text, the window with the keyboard or the windows shown
+  // change. One that did nothing (lost while the compositor set up its keyboard) is sent again.
+  ::testing::AssertionResult Keys(const std::vector<int>& codes) override {
+    const auto now = [this] {
+      std::string seen = accessible_->Focus() + '\n' + accessible_->FocusedText();
+      for (const Accessible::Window& w : accessible_->Windows()) seen += '\n' + w.title;
+      return seen;
+    };
+    for (const int code : codes) {
+      bool acted = false;
+      for (int attempt = 0; attempt < 3 && !acted; ++attempt) {
+        if (attempt > 0) std::printf("key %d did nothing: sent again\n", code);
+        const std::string before = now();
+        if (!mutter_->Key(code, true) || !mutter_->Key(code, false))
+          return ::testing::AssertionFailure() << "no key";
+        acted = Wait([&] { return now() != before; }, 3s);
+      }
+      if (!acted) return ::testing::AssertionFailure() << "key " << code << " did nothing";
+    }
+    return ::testing::AssertionSuccess();
   }
   // Waits until the window of this title has the keyboard, while the program runs.
   bool FocusOn(const std::string& title) {
-    return Wait([&] { return Record().Focus() == title || !program_.Running(); }) &&
+    return Wait([&] { return accessible_->Focus() == title || !program_.Running(); }) &&
            program_.Running();
+  }
+  // A click at (x, y), sent again while what it does does not show (one not taken does
+  // nothing): `done` tells.
+  ::testing::AssertionResult ClickUntil(int x, int y, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) std::printf("the click at %d,%d did nothing: sent again\n", x, y);
+      if (::testing::AssertionResult clicked = Click(x, y); !clicked) return clicked;
+      if (Wait(done, 5s)) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the click at " << x << "," << y << " did nothing";
   }
   // A click on the main window, which the compositor gives the keyboard before it hands the
   // program the click: the open side window of this title takes the keyboard back.
   ::testing::AssertionResult ClickMainAndKeyboardBackOn(const std::string& title) {
-    const int buttons = Record().Buttons();
     if (::testing::AssertionResult clicked = Click(MainX, MainY); !clicked) return clicked;
-    if (Wait([&] {
-          const WaylandRecord now = Record();
-          return now.Buttons() >= buttons + 2 && now.Focus() == title;
-        }))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the keyboard stayed on \"" << Record().Focus() << "\"";
+    if (FocusOn(title)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the keyboard stayed on \"" << accessible_->Focus()
+                                         << "\"";
   }
+  // The program on the session's bus, as in a GNOME session: Qt finds the assistive tools'
+  // bus there.
+  void StartWayland() {
+    accessible_->Forget();
+    StartProgram(false, {{"DBUS_SESSION_BUS_ADDRESS", mutter_->Env("DBUS_SESSION_BUS_ADDRESS")}});
+  }
+
+  static Process* bus_;
+  static AccessibilityBusName* name_;
+  static Accessible* accessible_;
 };
+
+Process* WaylandTest::bus_ = nullptr;
+AccessibilityBusName* WaylandTest::name_ = nullptr;
+Accessible* WaylandTest::accessible_ = nullptr;
 
 // With no X display the game runs on Qt's Wayland platform: its full-screen window takes
 // the keyboard, a click loads a game through the file dialog, the game ends, and the name
@@ -688,21 +884,29 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
   // A game with 7 points whose next piece cannot enter the full well.
   ASSERT_TRUE(xscreen::RunTool(
       {ZALMO_ENDGAME, (folder_.Path() / "Data" / "Save" / "end.zlm").string(), "7"}));
-  StartProgram(false);
-  const auto record = [&] { return Record(); };
+  StartWayland();
   ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard\n"
                                 << ProgramLog().substr(0, 4000);
-  EXPECT_EQ(record().MainSize(), std::make_pair(ScreenWidth, ScreenHeight))
+  const auto main = [&]() -> std::optional<Accessible::Window> {
+    for (const Accessible::Window& w : accessible_->Windows())
+      if (w.title == "Zalmo") return w;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(main());
+  EXPECT_EQ(std::make_pair(main()->width, main()->height),
+            std::make_pair(ScreenWidth, ScreenHeight))
       << "the main window does not cover the screen";
 
   // Load: its dialog opens in Data/Save and adds the suffix to the name typed.
-  const std::size_t windows = record().Titles().size();
-  ASSERT_TRUE(Click(LayoutLeft + 8 + 91 + 37, LayoutTop + 8 + 344 + 37));
-  ASSERT_TRUE(Wait([&] {
-    const WaylandRecord now = record();
-    return now.Titles().size() > windows && !now.Focus().empty() && now.Focus() != "Zalmo";
-  })) << "the load dialog did not take the keyboard; focus on \"" << record().Focus() << "\"";
-  ASSERT_TRUE(Keys({KEY_E, KEY_N, KEY_D, KEY_ENTER}));
+  const std::size_t windows = accessible_->Windows().size();
+  ASSERT_TRUE(ClickUntil(LayoutLeft + 8 + 91 + 37, LayoutTop + 8 + 344 + 37, [&] {
+    const std::string focus = accessible_->Focus();
+    return accessible_->Windows().size() > windows && !focus.empty() && focus != "Zalmo";
+  })) << "the load dialog did not take the keyboard; focus on \"" << accessible_->Focus()
+      << "\"";
+  ASSERT_TRUE(Keys({KEY_E, KEY_N, KEY_D, KEY_ENTER}))
+      << "focus on \"" << accessible_->Focus() << "\", text \"" << accessible_->FocusedText()
+      << "\"";
   // The loaded game ends at its first fall step.
   ASSERT_TRUE(FocusOn("Введите ваше имя:")) << "the name window did not take the keyboard";
   // The offered name is selected: typing replaces it. A click on the main window halfway
@@ -727,17 +931,18 @@ TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
 TEST_F(WaylandTest, OptionsTakesTheKeyboardBackFromAClickOnTheMainWindow) {
   folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
   folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
-  StartProgram(false);
+  StartWayland();
   ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard";
   const WindowCase& options = Windows[2];
-  ASSERT_TRUE(Click(LayoutLeft + options.openX, LayoutTop + options.openY));
-  ASSERT_TRUE(FocusOn(options.title)) << "Options did not take the keyboard";
+  ASSERT_TRUE(ClickUntil(LayoutLeft + options.openX, LayoutTop + options.openY,
+                         [&] { return accessible_->Focus() == options.title; }))
+      << "Options did not take the keyboard";
 
   EXPECT_TRUE(ClickMainAndKeyboardBackOn(options.title));
   // Escape closes Options only where it has the keys.
   ASSERT_TRUE(Keys({KEY_ESC}));
   EXPECT_TRUE(FocusOn("Zalmo")) << "Options did not close on Escape; the keyboard is on \""
-                                << Record().Focus() << "\"";
+                                << accessible_->Focus() << "\"";
   program_.Stop();
 }
 
