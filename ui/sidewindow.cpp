@@ -41,7 +41,8 @@ bool SideWindow::Open() {
   }
   CentreOnScreen();
   show();
-  GiveKeyboard(this);
+  raise();
+  activateWindow();
   return true;
 }
 
@@ -78,8 +79,7 @@ bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"
 }  // namespace
 
 bool SideWindow::ReclaimKeyboard() {
-  // Only a window that has lost the keyboard since it opened: on opening it takes it anyway.
-  if (!PlacedByCompositor() || !hadKeyboard_ || isActiveWindow()) return false;
+  if (!PlacedByCompositor()) return false;
   // mutter grants an activation only for the serial of a key or of a button's press; after a
   // click Qt asks with the release's. A window mapped transient for the window that has the
   // keyboard takes it.
@@ -132,16 +132,6 @@ void SideWindow::CentreOnScreen() {
   setGeometry(QRect(corner + QPoint(framing_.left(), framing_.top()), size()));
 }
 
-void SideWindow::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) hadKeyboard_ = true;
-}
-
-void SideWindow::hideEvent(QHideEvent* event) {
-  QDialog::hideEvent(event);
-  if (!shownAnew_) hadKeyboard_ = false;
-}
-
 void SideWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (PlacedByCompositor()) return;
@@ -170,10 +160,6 @@ void SideWindow::WatchFrame() {
 std::optional<QMargins> SideWindow::KnownFrame() const {
   const QMargins frame = FrameMargins();
   if (frame.isNull()) return std::nullopt;
-  // A frame window the manager has made but not yet sized gives margins below zero (KWin at
-  // its start): centring by it would put the window's corner in the middle of the screen.
-  if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
-    return std::nullopt;
   return frame;
 }
 
