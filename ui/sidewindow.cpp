@@ -2,6 +2,7 @@
 #include "ui/sidewindow.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
 
@@ -40,7 +41,8 @@ bool SideWindow::Open() {
   }
   CentreOnScreen();
   show();
-  GiveKeyboard(this);
+  raise();
+  activateWindow();
   return true;
 }
 
@@ -77,20 +79,31 @@ bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"
 }  // namespace
 
 bool SideWindow::ReclaimKeyboard() {
-  // Only a window that has lost the keyboard since it opened: on opening it takes it anyway.
-  if (!PlacedByCompositor() || !hadKeyboard_ || isActiveWindow()) return false;
+  if (!PlacedByCompositor()) return false;
   // mutter grants an activation only for the serial of a key or of a button's press; after a
   // click Qt asks with the release's. A window mapped transient for the window that has the
   // keyboard takes it.
   QTimer::singleShot(0, this, [this] {
     const QWidget* main = host_.MainWidget();
     if (!isVisible() || main == nullptr || main->isEnabled()) return;
-    // Past QDialog's own showing, which hands the focus widget a tab's focus: a line edit
-    // would select what was typed.
+    // A dialog's showing hands its focus widget a tab's focus (from Qt 6.5 on even past
+    // QDialog's own showing), and a line edit then selects all it holds: what was typed, and
+    // where the cursor stood, stay as they were.
+    auto* edit = qobject_cast<QLineEdit*>(focusWidget());
+    const int cursor = edit != nullptr ? edit->cursorPosition() : 0;
+    const int selected = edit != nullptr ? edit->selectionStart() : -1;
+    const int length = edit != nullptr ? edit->selectionLength() : 0;
     shownAnew_ = true;
     QWidget::setVisible(false);
     QWidget::setVisible(true);
     shownAnew_ = false;
+    if (edit == nullptr) return;
+    if (selected >= 0) {
+      edit->setSelection(selected, length);
+    } else {
+      edit->deselect();
+      edit->setCursorPosition(cursor);
+    }
   });
   return true;
 }
@@ -117,16 +130,6 @@ void SideWindow::CentreOnScreen() {
   // The window's own place, not the frame's: Qt works a frame's place out from the frame it
   // last heard of with a move, which can be none while the window manager has framed it.
   setGeometry(QRect(corner + QPoint(framing_.left(), framing_.top()), size()));
-}
-
-void SideWindow::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) hadKeyboard_ = true;
-}
-
-void SideWindow::hideEvent(QHideEvent* event) {
-  QDialog::hideEvent(event);
-  if (!shownAnew_) hadKeyboard_ = false;
 }
 
 void SideWindow::showEvent(QShowEvent* event) {
@@ -157,10 +160,6 @@ void SideWindow::WatchFrame() {
 std::optional<QMargins> SideWindow::KnownFrame() const {
   const QMargins frame = FrameMargins();
   if (frame.isNull()) return std::nullopt;
-  // A frame window the manager has made but not yet sized gives margins below zero (KWin at
-  // its start): centring by it would put the window's corner in the middle of the screen.
-  if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
-    return std::nullopt;
   return frame;
 }
 

@@ -50,8 +50,7 @@ class SideWindow : public QDialog {
 
   // Where the compositor refuses the program's requests for the keyboard (Wayland), shows the
   // window anew, once Qt has handled the activation at hand, so that the compositor gives it
-  // the keyboard back. False where a request serves, or the window has not had the keyboard
-  // since it opened (then the compositor gives it on showing). GiveKeyboard asks this first.
+  // the keyboard back. False where a request serves. GiveKeyboard asks this first.
   bool ReclaimKeyboard();
 
  protected:
@@ -65,8 +64,6 @@ class SideWindow : public QDialog {
   void ActivateMain();
   void CentreOnScreen();
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  void changeEvent(QEvent* event) override;
   // The frame around the window as the window system reports it: its margins on each side
   // (all zero before a window manager frames it). Virtual so the window tests can play a window
   // manager's timing.
@@ -79,8 +76,7 @@ class SideWindow : public QDialog {
  private:
   static constexpr int FrameCheckInterval = 25;  // ms
   static constexpr int FrameChecks = 120;        // three seconds in all: a busy machine
-  // The frame once it is really laid around the window; none before, and none while what is
-  // reported is smaller than the window itself (a frame the window manager has not sized yet).
+  // The frame once the window manager has laid it around the window; none before.
   std::optional<QMargins> KnownFrame() const;
   bool FrameCentred(const QMargins& frame) const;
   QRect Area() const;
@@ -89,7 +85,6 @@ class SideWindow : public QDialog {
   QTimer frameWatch_;
   int frameChecks_ = 0;
   bool shownAnew_ = false;
-  bool hadKeyboard_ = false;  // since it was last opened
 };
 
 }  // namespace zalmo::ui

@@ -1,61 +1,27 @@
-// The real program under GNOME's compositor, mutter, run headless on a 1024 x 768 screen:
-// through XWayland, as the game starts wherever there is an X display, and on Wayland alone.
-// Clicks and keys go through the compositor itself (its remote-desktop interface), so the
-// compositor sees them as a player's.
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusReply>
-#include <QString>
-#include <QVariant>
-
+// The real program under GNOME's compositor, mutter, run headless on a 1024 x 768 screen,
+// through XWayland, as the game starts wherever there is an X display. Clicks and keys go
+// through the compositor itself (its remote-desktop interface), so the compositor sees them as
+// a player's.
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e_suite_support.h"
-#include "mutter_suite.h"
+#include "desktops_e2e.h"
 
 // Last: its macros (None, KeyPress, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 
 namespace zalmo::e2e {
 namespace {
-
-
-// --- through XWayland ---
-
-struct WindowCase {
-  const char* name;
-  const char* title;
-  int openX, openY;    // its command button's centre in the layout (Panel2 at (8, 8))
-  int closeX, closeY;  // its closing button's centre in the window
-};
-
-void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
-
-const WindowCase Windows[] = {
-    {"Help", "Справка", 8 + 16 + 37, 8 + 419 + 37, 448 + 37, 360 + 12},
-    {"About", "About", 8 + 91 + 37, 8 + 419 + 37, 96 + 37, 176 + 12},
-    {"Options", "Опции", 8 + 166 + 37, 8 + 419 + 37, 96 + 37, 144 + 12},
-    {"BestResults", "Лучшие результаты", 8 + 16 + 37, 8 + 494 + 37, 208 + 37, 136 + 12},
-};
-
-// The exit door, in the layout.
-constexpr int ExitX = 8 + 166 + 37, ExitY = 8 + 494 + 37;
 
 using Stacked = XServer::Stacked;
 
@@ -149,11 +115,18 @@ class XWaylandTest : public MutterSuite {
   }
 
   // The same, once centred by its frame: a side window may first show where the compositor
-  // put it, and move when its frame comes.
+  // put it, and move when its frame comes. The frame is the one a player sees, the title bar
+  // and borders that mutter names around the window (_NET_FRAME_EXTENTS): from mutter 44 on,
+  // the frame's own window also holds a shadow and resizing edges, wider below than above.
   std::optional<Stacked> CentredOnTopWithFocus(const WindowCase& c) {
     const std::optional<Stacked> opened = OnTopWithFocus(c);
-    if (!opened || std::abs(2 * opened->x + opened->width - ScreenWidth) > 1 ||
-        std::abs(2 * opened->y + opened->height - ScreenHeight) > 1)
+    if (!opened) return std::nullopt;
+    const std::vector<long> frame = server_->Cardinals(opened->id, "_NET_FRAME_EXTENTS");
+    if (frame.size() != 4) return std::nullopt;  // not framed yet
+    const long left = opened->clientX - frame[0], top = opened->clientY - frame[2];
+    const long width = frame[0] + opened->clientWidth + frame[1];
+    const long height = frame[2] + opened->clientHeight + frame[3];
+    if (std::abs(2 * left + width - ScreenWidth) > 1 || std::abs(2 * top + height - ScreenHeight) > 1)
       return std::nullopt;
     return opened;
   }
@@ -169,7 +142,7 @@ class XWaylandTest : public MutterSuite {
     return server_->GrabWindow(main->id, LayoutLeft + 272, LayoutTop + 8, 521, 585);
   }
 
-  std::pair<int, int> Pointer() override { return server_->Pointer(); }
+  std::optional<std::pair<int, int>> Pointer() override { return server_->Pointer(); }
   std::function<bool()> KeyArrives(int code, bool down) override {
     // X numbers a key by its Linux code plus 8.
     const unsigned keycode = unsigned(code) + 8;
@@ -247,13 +220,10 @@ TEST_P(XWaylandSideWindowTest, CentredStaysAboveAndClosesWithItsButton) {
   ASSERT_TRUE(opened);
   EXPECT_GT(opened->clientY, opened->y) << "mutter gave it no title bar";
   if (const char* shots = std::getenv("E2E_SHOTS")) {
-    // The window without its frame (a border as wide as the left one on three sides), once
-    // it has painted more than its background.
-    const int border = opened->clientX - opened->x;
+    // The window without its frame, once it has painted more than its background.
     Shot shot;
     (void)Wait([&] {
-      shot = server_->GrabWindow(opened->id, 0, 0, opened->width - 2 * border,
-                                 opened->height - (opened->clientY - opened->y) - border);
+      shot = server_->GrabWindow(opened->id, 0, 0, opened->clientWidth, opened->clientHeight);
       return !shot.pixels.empty() &&
              std::count(shot.pixels.begin(), shot.pixels.end(), shot.pixels[0]) <
                  std::ssize(shot.pixels) * 99 / 100;
@@ -362,74 +332,6 @@ TEST_F(XWaylandTest, KeysComeBackAfterEveryBox) {
         << "after the " << step.box << " box the main window has not the keyboard; "
         << Described();
   }
-}
-
-// --- on Wayland alone ---
-
-
-// With no X display the game runs on Qt's Wayland platform: its full-screen window takes
-// the keyboard, a click loads a game through the file dialog, the game ends, and the name
-// typed into the name window, with a click on the main window halfway, lands in the best
-// results.
-TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
-  folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));
-  folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
-  folder_.Write("Data/Sys/Cham.zdt", BestResults({}));
-  std::filesystem::create_directories(folder_.Path() / "Data" / "Save");
-  // A game with 7 points whose next piece cannot enter the full well.
-  ASSERT_TRUE(xscreen::RunTool(
-      {ZALMO_ENDGAME, (folder_.Path() / "Data" / "Save" / "end.zlm").string(), "7"}));
-  StartProgram(false);
-  const auto record = [&] { return Record(); };
-  ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard\n"
-                                << ProgramLog().substr(0, 4000);
-  EXPECT_EQ(record().MainSize(), std::make_pair(ScreenWidth, ScreenHeight))
-      << "the main window does not cover the screen";
-
-  // Load: its dialog opens in Data/Save and adds the suffix to the name typed.
-  const std::size_t windows = record().Titles().size();
-  ASSERT_TRUE(Click(LayoutLeft + 8 + 91 + 37, LayoutTop + 8 + 344 + 37));
-  ASSERT_TRUE(Wait([&] {
-    const WaylandRecord now = record();
-    return now.Titles().size() > windows && !now.Focus().empty() && now.Focus() != "Zalmo";
-  })) << "the load dialog did not take the keyboard; focus on \"" << record().Focus() << "\"";
-  ASSERT_TRUE(Keys({KEY_E, KEY_N, KEY_D, KEY_ENTER}));
-  // The loaded game ends at its first fall step.
-  ASSERT_TRUE(FocusOn("Введите ваше имя:")) << "the name window did not take the keyboard";
-  // The offered name is selected: typing replaces it. A click on the main window halfway
-  // keeps what was typed.
-  ASSERT_TRUE(Keys({KEY_P, KEY_L, KEY_A}));
-  ASSERT_TRUE(ClickMainAndKeyboardBackOn("Введите ваше имя:"));
-  ASSERT_TRUE(Keys({KEY_Y, KEY_E, KEY_R, KEY_SPACE, KEY_7, KEY_ENTER}));
-  const std::string expected = std::string("\x08player 7", 9);
-  const auto place1 = [&] {
-    const Bytes table = folder_.Read("Data/Sys/Cham.zdt");
-    return std::string(table.begin(), table.begin() + std::min<std::ptrdiff_t>(9, table.size()));
-  };
-  EXPECT_TRUE(Wait([&] { return place1() == expected; }))
-      << "place 1 holds \"" << place1() << "\"";
-  EXPECT_TRUE(FocusOn("Zalmo")) << "the keyboard did not come back to the main window";
-  EXPECT_TRUE(program_.Running());
-  program_.Stop();
-}
-
-// A click on the main window while Options is open: the compositor gives the disabled main
-// window the keyboard, and Options takes it back, so its keys work with no click on it.
-TEST_F(WaylandTest, OptionsTakesTheKeyboardBackFromAClickOnTheMainWindow) {
-  folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
-  folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
-  StartProgram(false);
-  ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard";
-  const WindowCase& options = Windows[2];
-  ASSERT_TRUE(Click(LayoutLeft + options.openX, LayoutTop + options.openY));
-  ASSERT_TRUE(FocusOn(options.title)) << "Options did not take the keyboard";
-
-  EXPECT_TRUE(ClickMainAndKeyboardBackOn(options.title));
-  // Escape closes Options only where it has the keys.
-  ASSERT_TRUE(Keys({KEY_ESC}));
-  EXPECT_TRUE(FocusOn("Zalmo")) << "Options did not close on Escape; the keyboard is on \""
-                                << Record().Focus() << "\"";
-  program_.Stop();
 }
 
 }  // namespace

@@ -5,15 +5,53 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 
-#include "mutter_suite.h"
+#include "desktops_e2e.h"
 
 namespace zalmo::e2e {
 namespace {
 
-class WaylandMinimiseTest : public WaylandTest, public ::testing::WithParamInterface<const char*> {
+// The title of the window that last took the keyboard in the program's protocol record, among
+// the windows the record made ("" when none).
+std::string KeyboardOn(const std::string& record) {
+  static const std::regex xdgSurface(R"re(get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\))re");
+  static const std::regex toplevel(R"re(xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\))re");
+  static const std::regex title(R"re(-> xdg_toplevel@(\d+)\.set_title\("(.*)"\))re");
+  static const std::regex enter(R"re(wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),)re");
+  static const std::regex leave(R"re(wl_keyboard@\d+\.leave\()re");
+  std::map<std::string, std::string> surfaceOfXdg, surfaceOfToplevel, titleOfSurface;
+  std::string focus;
+  std::istringstream lines(record);
+  std::smatch m;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, m, xdgSurface)) {
+      surfaceOfXdg[m[1]] = m[2];
+    } else if (std::regex_search(line, m, toplevel)) {
+      surfaceOfToplevel[m[2]] = surfaceOfXdg[m[1]];
+    } else if (std::regex_search(line, m, title)) {
+      titleOfSurface[surfaceOfToplevel[m[1]]] = m[2];
+    } else if (std::regex_search(line, m, enter)) {
+      focus = titleOfSurface[m[1]];
+    } else if (std::regex_search(line, m, leave)) {
+      focus.clear();
+    }
+  }
+  return focus;
+}
+
+class WaylandMinimiseTest : public MutterSuite, public ::testing::WithParamInterface<const char*> {
  protected:
+  // The probe's keys are sent without waiting for them: it ends on the press.
+  std::optional<std::pair<int, int>> Pointer() override { return std::nullopt; }
+  std::function<bool()> KeyArrives(int, bool) override {
+    return [] { return true; };
+  }
+
   // The probe on Wayland alone, with its protocol record.
   void StartProbe(const std::string& which) {
     xscreen::StartOptions options =
@@ -39,10 +77,9 @@ TEST_P(WaylandMinimiseTest, MinimisedBoxOrDialogComesBackWithTheKeyboard) {
     const std::string text = ProgramLog();
     const std::size_t minimised = text.find("minimised\n");
     return minimised != std::string::npos &&
-           WaylandRecord(text.substr(minimised)).Focus() == (which == "box" ? "Zalmo" : "Загрузить игру");
+           KeyboardOn(text.substr(minimised)) == (which == "box" ? "Zalmo" : "Загрузить игру");
   };
-  EXPECT_TRUE(Wait(back)) << "the " << which << " did not come back with the keyboard; it is on \""
-                          << Record().Focus() << "\"";
+  EXPECT_TRUE(Wait(back)) << "the " << which << " did not come back with the keyboard";
   // Its key closes it: the program ends on the press, so no release is waited for.
   const int key = which == "box" ? KEY_ENTER : KEY_ESC;
   ASSERT_TRUE(mutter_->Key(key, true) && mutter_->Key(key, false));

@@ -1,6 +1,5 @@
-// The real program under GNOME's compositor, mutter, run headless on a 1024 x 768 screen, for
-// the suites of desktops_e2e: the compositor, one per suite, input through it, and the
-// program's own record of the Wayland protocol.
+// What the tests under GNOME's compositor share: mutter, headless on a 1024 x 768 screen, with
+// XWayland and input through its remote-desktop interface, and the program started in it.
 #pragma once
 
 #include <QCoreApplication>
@@ -13,16 +12,13 @@
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,44 +165,44 @@ class MutterSuite : public ::testing::Test {
 
   // The program as a player starts it in a GNOME session: WAYLAND_DISPLAY always, DISPLAY
   // only where XWayland serves.
-  void StartProgram(bool withX) {
+  void StartProgram(bool withX, std::vector<std::pair<std::string, std::string>> more = {}) {
     xscreen::StartOptions options = xscreen::AsAPlayer(mutter_->Env("DISPLAY"), folder_.Path(),
                                                        folder_.Path() / "program.log");
     options.set = {{"WAYLAND_DISPLAY", mutter_->Env("WAYLAND_DISPLAY")},
                    {"XDG_RUNTIME_DIR", mutter_->Runtime().string()}};
+    for (auto& variable : more) options.set.push_back(std::move(variable));
     if (withX) {
       options.set.push_back({"DISPLAY", mutter_->Env("DISPLAY")});
       options.set.push_back({"XAUTHORITY", mutter_->Env("XAUTHORITY")});
     } else {
       options.unset.push_back("DISPLAY");
       options.unset.push_back("XAUTHORITY");
-      // The program's own record of the Wayland protocol: which windows it made and which has
-      // the keyboard, for want of a way to ask the compositor.
-      options.set.push_back({"WAYLAND_DEBUG", "1"});
     }
     program_.Start({ZALMO_PROGRAM}, options);
   }
   std::string ProgramLog() const { return ReadText(folder_.Path() / "program.log"); }
 
   // What the program's side shows of the compositor's input: the pointer's place on the
-  // screen, and a test that holds once a key's press (or release) sent from now on has come.
-  virtual std::pair<int, int> Pointer() = 0;
+  // screen (none where it cannot be seen), and a test that holds once a key's press (or
+  // release) sent from now on has come.
+  virtual std::optional<std::pair<int, int>> Pointer() = 0;
   virtual std::function<bool()> KeyArrives(int code, bool down) = 0;
 
   // A left click at (x, y) on the screen. The compositor gives the pointer to the window under
-  // it a moment after the motion: the button waits until the program has seen the pointer
-  // there. mutter has been seen to hold a motion back: one not seen is sent again.
+  // it a moment after the motion: where the program shows the pointer, the button waits until
+  // the program has seen it there. mutter has been seen to hold a motion back: one not seen is
+  // sent again.
   ::testing::AssertionResult Click(int x, int y) {
     bool there = false;
     for (int attempt = 0; attempt < 3 && !there; ++attempt) {
       if (attempt > 0) std::printf("the pointer did not come to %d,%d: motion sent again\n", x, y);
       if (!mutter_->MoveTo(x, y)) return ::testing::AssertionFailure() << "no motion";
-      there = Wait([&] { return Pointer() == std::make_pair(x, y); }, 3s);
+      there = !Pointer() || Wait([&] { return Pointer() == std::make_pair(x, y); }, 3s);
     }
     if (!there)
       return ::testing::AssertionFailure() << "the pointer did not come to " << x << "," << y
-                                           << ": it is at " << Pointer().first << ","
-                                           << Pointer().second;
+                                           << ": it is at " << Pointer()->first << ","
+                                           << Pointer()->second;
     if (!mutter_->Button(true) || !mutter_->Button(false))
       return ::testing::AssertionFailure() << "no click";
     return ::testing::AssertionSuccess();
@@ -214,7 +210,7 @@ class MutterSuite : public ::testing::Test {
 
   // Each key pressed and released, each step once the program has it. A key sent while the
   // compositor is still setting up its new keyboard can be lost: it is sent again.
-  ::testing::AssertionResult Keys(const std::vector<int>& codes) {
+  virtual ::testing::AssertionResult Keys(const std::vector<int>& codes) {
     for (const int code : codes) {
       for (const bool down : {true, false}) {
         bool arrived = false;
@@ -242,100 +238,26 @@ class MutterSuite : public ::testing::Test {
   Process program_;
 };
 
+// The side windows, each opened by its command button.
+struct WindowCase {
+  const char* name;
+  const char* title;
+  int openX, openY;    // its command button's centre in the layout (Panel2 at (8, 8))
+  int closeX, closeY;  // its closing button's centre in the window
+};
+
+inline void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
+const WindowCase Windows[] = {
+    {"Help", "Справка", 8 + 16 + 37, 8 + 419 + 37, 448 + 37, 360 + 12},
+    {"About", "About", 8 + 91 + 37, 8 + 419 + 37, 96 + 37, 176 + 12},
+    {"Options", "Опции", 8 + 166 + 37, 8 + 419 + 37, 96 + 37, 144 + 12},
+    {"BestResults", "Лучшие результаты", 8 + 16 + 37, 8 + 494 + 37, 208 + 37, 136 + 12},
+};
+
+// The exit door, in the layout.
+constexpr int ExitX = 8 + 166 + 37, ExitY = 8 + 494 + 37;
 // A place on the main window no side window covers: the well panel's right edge.
 constexpr int MainX = LayoutLeft + 790, MainY = LayoutTop + 300;
-
-// The program's windows and keyboard focus, read from its own Wayland protocol record.
-class WaylandRecord {
- public:
-  explicit WaylandRecord(std::string text) {
-    static const std::regex xdgSurface(R"re(get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\))re");
-    static const std::regex toplevel(R"re(xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\))re");
-    static const std::regex title(R"re(-> xdg_toplevel@(\d+)\.set_title\("(.*)"\))re");
-    static const std::regex configure(R"re(xdg_toplevel@(\d+)\.configure\((\d+), (\d+),)re");
-    static const std::regex enter(R"re(wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),)re");
-    static const std::regex leave(R"re(wl_keyboard@\d+\.leave\(\d+, wl_surface@(\d+)\))re");
-    static const std::regex pointer(
-        R"re(wl_pointer@\d+\.(?:motion\(\d+|enter\(\d+, wl_surface@\d+), ([-\d.]+), ([-\d.]+)\))re");
-    static const std::regex key(R"re(wl_keyboard@\d+\.key\(\d+, \d+, (\d+), (\d+)\))re");
-    static const std::regex button(R"re(wl_pointer@\d+\.button\()re");
-    std::map<std::string, std::string> surfaceOfXdg, surfaceOfToplevel, titleOfSurface;
-    std::istringstream lines(text);
-    std::smatch m;
-    for (std::string line; std::getline(lines, line);) {
-      if (std::regex_search(line, m, xdgSurface)) {
-        surfaceOfXdg[m[1]] = m[2];
-      } else if (std::regex_search(line, m, toplevel)) {
-        surfaceOfToplevel[m[2]] = surfaceOfXdg[m[1]];
-      } else if (std::regex_search(line, m, title)) {
-        titleOfSurface[surfaceOfToplevel[m[1]]] = m[2];
-        titles_.push_back(m[2]);
-      } else if (std::regex_search(line, m, configure)) {
-        const std::string& surface = surfaceOfToplevel[m[1]];
-        if (titleOfSurface[surface] == "Zalmo" && m[2] != "0")
-          mainSize_ = {std::stoi(m[2]), std::stoi(m[3])};
-      } else if (std::regex_search(line, m, enter)) {
-        focus_ = titleOfSurface[m[1]];
-      } else if (std::regex_search(line, m, leave)) {
-        focus_.clear();
-      } else if (std::regex_search(line, m, pointer)) {
-        pointer_ = {int(std::stod(m[1])), int(std::stod(m[2]))};
-      } else if (std::regex_search(line, m, key)) {
-        ++keys_[{std::stoi(m[1]), m[2] == "1"}];
-      } else if (std::regex_search(line, m, button)) {
-        ++buttons_;
-      }
-    }
-  }
-  // The title of the window that has the keyboard ("" when none).
-  const std::string& Focus() const { return focus_; }
-  const std::vector<std::string>& Titles() const { return titles_; }
-  // The size the compositor last gave the main window.
-  std::pair<int, int> MainSize() const { return mainSize_; }
-  // Where the pointer last was on the window under it (the main window covers the screen).
-  std::pair<int, int> Pointer() const { return pointer_; }
-  // How many button presses and releases the program had.
-  int Buttons() const { return buttons_; }
-  // How many presses (or releases) of the key the program had.
-  int Keys(int code, bool down) const {
-    const auto found = keys_.find({code, down});
-    return found != keys_.end() ? found->second : 0;
-  }
-
- private:
-  std::string focus_;
-  std::vector<std::string> titles_;
-  std::pair<int, int> mainSize_{0, 0};
-  std::pair<int, int> pointer_{-1, -1};
-  std::map<std::pair<int, bool>, int> keys_;
-  int buttons_ = 0;
-};
-
-class WaylandTest : public MutterSuite {
- protected:
-  WaylandRecord Record() const { return WaylandRecord(ProgramLog()); }
-  std::pair<int, int> Pointer() override { return Record().Pointer(); }
-  std::function<bool()> KeyArrives(int code, bool down) override {
-    const int before = Record().Keys(code, down);
-    return [this, code, down, before] { return Record().Keys(code, down) > before; };
-  }
-  // Waits until the window of this title has the keyboard, while the program runs.
-  bool FocusOn(const std::string& title) {
-    return Wait([&] { return Record().Focus() == title || !program_.Running(); }) &&
-           program_.Running();
-  }
-  // A click on the main window, which the compositor gives the keyboard before it hands the
-  // program the click: the open side window of this title takes the keyboard back.
-  ::testing::AssertionResult ClickMainAndKeyboardBackOn(const std::string& title) {
-    const int buttons = Record().Buttons();
-    if (::testing::AssertionResult clicked = Click(MainX, MainY); !clicked) return clicked;
-    if (Wait([&] {
-          const WaylandRecord now = Record();
-          return now.Buttons() >= buttons + 2 && now.Focus() == title;
-        }))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the keyboard stayed on \"" << Record().Focus() << "\"";
-  }
-};
 
 }  // namespace zalmo::e2e
