@@ -18,8 +18,9 @@ packages=(
 # The whole TimGM6mb: the delivered soundfont is checked against it, and the player's tests
 # play notes beyond the tunes' with FluidSynth's default soundfont.
 # GNOME's compositor, headless, for the tests on a real desktop's window manager: through
-# XWayland and on Wayland alone.
-test_packages=(xvfb xdotool x11-utils xauth libx11-dev openbox clang libclang-rt-14-dev
+# XWayland and on Wayland alone. llvm: llvm-symbolizer, which names the frames of a sanitizer's
+# reports, the fuzzer's too.
+test_packages=(xvfb xdotool x11-utils xauth libx11-dev openbox clang libclang-rt-dev llvm
                desktop-file-utils appstream pulseaudio pulseaudio-utils timgm6mb-soundfont
                mutter xwayland dbus-daemon)
 package_packages=(build-essential debhelper dpkg-dev lintian)
@@ -164,9 +165,11 @@ case "$mode" in
     fi
 
     # The unit and window tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-    # built lightly (-O1). The kill test checks what the file system keeps, not memory, and a
-    # thousand forks of a sanitized process take minutes: it ran above.
-    export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+    # built lightly (-O1). Leaks wholly inside the system's libraries are named in
+    # tests/lsan.supp, never ours; its rules need the whole stack of each allocation. The kill
+    # test checks what the file system keeps, not memory, and a thousand forks of a sanitized
+    # process take minutes: it ran above.
+    export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     if cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
          -DZALMO_SANITIZE=ON -DBUILD_TESTING=ON -DZALMO_BENCH=OFF -DZALMO_E2E=OFF \

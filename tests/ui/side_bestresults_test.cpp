@@ -68,7 +68,7 @@ TEST_F(BestResultsTest, TypedNameIsStoredInCodePage1251) {
       {"Cyrillic", QStringLiteral("Ёлка"), "\xA8\xEB\xEA\xE0"},
       {"outside the code page", QStringLiteral("Zoë 中 😀!"), "Zo? ? ?!"},
       {"a letter beyond 16 bits is one character", QStringLiteral("😀") + QString(29, u'x'),
-       "?" + std::string(24, 'x')},
+       std::string("?").append(24, 'x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
