@@ -26,11 +26,16 @@ TPName::TPName(SideWindowHost& host)
   Button1->setGeometry(256, 8, 75, 25);
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  Edit1->installEventFilter(this);
+  Button1->installEventFilter(this);
 }
 
 void TPName::Button1Click() { close(); }
 
-void TPName::Fill() { updateFailed_ = false; }
+void TPName::Fill() {
+  updateFailed_ = false;
+  pressedHere_.clear();
+}
 
 bool TPName::FormClose() {
   // The game is over: the main window comes back, the fall timer stays stopped.
@@ -62,6 +67,18 @@ void TPName::keyPressEvent(QKeyEvent* event) {
     return;
   }
   SideWindow::keyPressEvent(event);
+}
+
+bool TPName::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->isAutoRepeat()) {
+      if (event->type() == QEvent::KeyPress) pressedHere_.insert(key->key());
+    } else if (!pressedHere_.contains(key->key())) {
+      return true;
+    }
+  }
+  return SideWindow::eventFilter(watched, event);
 }
 
 }  // namespace zalmo::ui

@@ -1,5 +1,7 @@
 // The end of a game through the windows: a score that enters the table asks for a name and
 // the name lands in the file at its place; any other score only says the game is over.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include "keys_support.h"
@@ -96,6 +98,35 @@ TEST_F(BestResultsTest, NameTypedLastIsOfferedToTheNextPlayer) {
   EXPECT_EQ(PName()->Edit1->text(), QStringLiteral("Петя"));
   EXPECT_EQ(PName()->Edit1->selectedText(), QStringLiteral("Петя"));
   PName()->Button1->click();
+}
+
+// The key that ended the game is still down when the window opens: its repeats type nothing
+// into the name; once released and pressed anew it types.
+TEST_F(BestResultsTest, KeyHeldThroughTheGameOverTypesNothingUntilReleased) {
+  WriteTable(TenEightFiveFiveThree);
+  EndGameWith(7);
+  TPName& names = *PName();
+  ASSERT_TRUE(names.isVisible());
+  const auto send = [](QWidget* to, QEvent::Type type, int key, const QString& text,
+                       bool repeat) {
+    QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+    QApplication::sendEvent(to, &event);
+  };
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    send(names.Edit1, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), true);
+    send(names.Edit1, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), true);
+  }
+  EXPECT_TRUE(names.isVisible());
+  EXPECT_EQ(names.Edit1->text(), QStringLiteral("Безымянный"));
+  EXPECT_EQ(names.Edit1->selectedText(), QStringLiteral("Безымянный"));
+  // Released, then pressed and held: a key of this window's own repeats as usual.
+  send(names.Edit1, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), false);
+  send(names.Edit1, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), false);
+  send(names.Edit1, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), true);
+  send(names.Edit1, QEvent::KeyPress, Qt::Key_7, QStringLiteral("7"), false);
+  EXPECT_EQ(names.Edit1->text(), QStringLiteral("  7"));
+  names.Button1->click();
+  EXPECT_EQ(Main().PlayerName, QStringLiteral("  7"));
 }
 
 TEST_F(BestResultsTest, GameThatDoesNotQualifyOnlySaysItIsOver) {
