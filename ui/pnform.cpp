@@ -35,6 +35,7 @@ void TPName::Button1Click() { close(); }
 void TPName::Fill() {
   updateFailed_ = false;
   pressedHere_.clear();
+  releasedAt_.clear();
 }
 
 bool TPName::FormClose() {
@@ -70,10 +71,19 @@ void TPName::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TPName::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+  if (event->type() == QEvent::KeyRelease) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->isAutoRepeat()) {
-      if (event->type() == QEvent::KeyPress) pressedHere_.insert(key->key());
+    releasedAt_.insert(key->key(), key->timestamp());
+    if (key->isAutoRepeat() && !pressedHere_.contains(key->key())) return true;
+  } else if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // X sends a repeat as a release and a press at the same time; Qt marks the pair only when
+    // it has read both together, so the time tells a repeat too.
+    const bool repeat = key->isAutoRepeat() ||
+                        (key->timestamp() != 0 &&
+                         releasedAt_.value(key->key(), 0) == key->timestamp());
+    if (!repeat) {
+      pressedHere_.insert(key->key());
     } else if (!pressedHere_.contains(key->key())) {
       return true;
     }

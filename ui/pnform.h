@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHash>
 #include <QSet>
 
 #include "ui/sidewindow.h"
@@ -35,6 +36,7 @@ class TPName : public SideWindow {
   bool updateFailed_ = false;  // since this entry was asked for
   bool givingUp_ = false;      // the closing under way writes nothing
   QSet<int> pressedHere_;      // keys first pressed while the window was open
+  QHash<int, quint64> releasedAt_;  // the time of each key's last release
 };
 
 }  // namespace zalmo::ui
