@@ -52,11 +52,12 @@ class RussianColumns final : public QIdentityProxyModel {
 };
 
 // Every column as wide as its longest entry: Qt's fixed widths cut the type and the date.
+// Wider than the view, the view scrolls; a stretched last column would be cut instead.
 void FitColumns(QFileDialog& dialog) {
   auto* view = dialog.findChild<QTreeView*>();
   if (view == nullptr) return;
   view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  view->header()->setStretchLastSection(true);
+  view->header()->setStretchLastSection(false);
 }
 
 std::optional<QString> RunDialog(QWidget* parent, const QString& caption, const QString& folder,
