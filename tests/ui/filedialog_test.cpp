@@ -1,9 +1,13 @@
 // Qt's own file dialog as Load and Save open it: sizes, dates and types in Russian whatever
 // the system's locale, and every entry whole in its column.
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +34,7 @@ struct Shown {
   Row Header;
   std::vector<Row> Rows;
   std::vector<std::string> Cut;
+  std::vector<QString> Words;  // labels, buttons, hints, menu entries, the file types offered
 };
 
 const Row* Find(const Shown& shown, const QString& name) {
@@ -72,6 +77,17 @@ Shown ReadDialog(bool save, const QString& folder, int entries) {
           shown.Cut.push_back(std::string(ColumnNames[column]) + " " + std::to_string(width) +
                               " px");
       }
+      for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        shown.Words.push_back(widget->toolTip());
+        if (auto* label = qobject_cast<QLabel*>(widget)) shown.Words.push_back(label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+          shown.Words.push_back(button->text());
+      }
+      for (const QAction* action : dialog->findChildren<QAction*>())
+        shown.Words.push_back(action->text());
+      if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        for (int type = 0; type < types->count(); ++type)
+          shown.Words.push_back(types->itemText(type));
       for (int row = 0; row < entries; ++row) {
         Row texts;
         for (int column = 0; column < Columns; ++column)
@@ -119,6 +135,11 @@ TEST_P(FileDialogTest, ShowsEveryEntryInRussianAndWhole) {
   ASSERT_EQ(shown.Rows.size(), 4u);
   for (const QString& title : shown.Header)
     EXPECT_FALSE(HasLatinLetter(title)) << title.toStdString();
+  EXPECT_GT(shown.Words.size(), 10u);
+  for (QString words : shown.Words) {  // the game's name and its files' suffix aside
+    words.remove(QStringLiteral("3D Zalmo")).remove(QStringLiteral("*.zlm"));
+    EXPECT_FALSE(HasLatinLetter(words)) << words.toStdString();
+  }
   for (const Row& row : shown.Rows)
     for (int column = 1; column < Columns; ++column)
       EXPECT_FALSE(HasLatinLetter(row[column]))

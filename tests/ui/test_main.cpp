@@ -14,8 +14,9 @@ int main(int argc, char* argv[]) {
   // Qt's file dialogs keep their columns and folders in the user's settings: here in a folder
   // of the run's own, so no earlier run and no other program shapes the dialogs tested.
   const zalmo::support::ScratchFolder settings("zalmo-ui-settings");
+  const QString settingsPath = QString::fromStdString(settings.Path().string());
   for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-    QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(settings.Path().string()));
+    QSettings::setPath(format, QSettings::UserScope, settingsPath);
   zalmo::ui::Application app(argc, argv);
   zalmo::ui::SetUpApplication(app);
   return RUN_ALL_TESTS();
