@@ -63,19 +63,24 @@ Shown ReadDialog(bool save, const QString& folder, int entries) {
         if (model.index(row, 2, root).data().toString().isEmpty()) return false;
       return true;
     };
+    QHeaderView& header = *view->header();
+    const QAbstractItemView& cells = *view;  // the width each column's entries need
+    const auto cut = [&](int column) {
+      const int width = header.sectionSize(column);
+      return width < cells.sizeHintForColumn(column) || width < header.sectionSizeHint(column) ||
+             header.sectionViewportPosition(column) + width > view->viewport()->width();
+    };
     if (QTest::qWaitFor(loaded, 10000)) {
-      QTest::qWait(0);  // the header's sizes follow the rows, on a posted event
       read = true;
-      QHeaderView& header = *view->header();
-      const int right = view->viewport()->width();
-      const QAbstractItemView& cells = *view;  // the width each column's entries need
+      // The header sizes its sections after the rows have changed, on an event of its own.
+      // A cut column is told below; the wait only gives the header its time.
+      static_cast<void>(
+          QTest::qWaitFor([&] { return !cut(0) && !cut(1) && !cut(2) && !cut(3); }, 1000));
       for (int column = 0; column < Columns; ++column) {
         shown.Header[column] = model.headerData(column, Qt::Horizontal).toString();
-        const int width = header.sectionSize(column);
-        if (width < cells.sizeHintForColumn(column) || width < header.sectionSizeHint(column) ||
-            header.sectionViewportPosition(column) + width > right)
-          shown.Cut.push_back(std::string(ColumnNames[column]) + " " + std::to_string(width) +
-                              " px");
+        if (cut(column))
+          shown.Cut.push_back(std::string(ColumnNames[column]) + " " +
+                              std::to_string(header.sectionSize(column)) + " px");
       }
       for (QWidget* widget : dialog->findChildren<QWidget*>()) {
         shown.Words.push_back(widget->toolTip());
