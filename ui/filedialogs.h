@@ -12,10 +12,10 @@ namespace zalmo::ui {
 inline constexpr const char* SavedGameFilter = "Игры 3D Zalmo (*.zlm)";  // UTF-8
 inline constexpr const char* SavedGameSuffix = "zlm";
 
-// Modal dialogs that give the chosen file's full path, or nothing when cancelled.
 // A file's size as the dialogs show it, in Russian: "5 байт", "5,55 КБ" (units of 1024).
 QString RussianDataSize(qint64 bytes);
 
+// Modal dialogs that give the chosen file's full path, or nothing when cancelled.
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
