@@ -9,7 +9,7 @@ class QWidget;
 
 namespace zalmo::ui {
 
-inline constexpr const char* SavedGameFilter = "Игры 3D Zalmo (*.zlm)";  // UTF-8
+inline constexpr const char* SavedGameFilter = "3D Zalmo Game (*.zlm)";
 inline constexpr const char* SavedGameSuffix = "zlm";
 
 // A file's size as the dialogs show it, in Russian: "5 байт", "5,55 КБ" (units of 1024).

@@ -141,8 +141,9 @@ TEST_P(FileDialogTest, ShowsEveryEntryInRussianAndWhole) {
   for (const QString& title : shown.Header)
     EXPECT_FALSE(HasLatinLetter(title)) << title.toStdString();
   EXPECT_GT(shown.Words.size(), 10u);
-  for (QString words : shown.Words) {  // the game's name and its files' suffix aside
-    words.remove(QStringLiteral("3D Zalmo")).remove(QStringLiteral("*.zlm"));
+  // The filter is the game's own name for its files, kept as the game has always called them.
+  for (QString words : shown.Words) {
+    words.remove(QString::fromUtf8(SavedGameFilter));
     EXPECT_FALSE(HasLatinLetter(words)) << words.toStdString();
   }
   for (const Row& row : shown.Rows)

@@ -553,7 +553,7 @@ TEST_P(RealDialogTest, OffersSavedGamesInTheFolderAndAddsTheSuffix) {
   const std::optional<QString> chosen = c.save ? dialogs.SaveGame(nullptr, start)
                                                : dialogs.OpenGame(nullptr, start);
   ASSERT_NE(seen, nullptr) << "no file dialog was shown";
-  EXPECT_EQ(filters, QStringList{"Игры 3D Zalmo (*.zlm)"});
+  EXPECT_EQ(filters, QStringList{"3D Zalmo Game (*.zlm)"});
   EXPECT_EQ(suffix, "zlm");
   EXPECT_EQ(shownFolder, QDir(start).absolutePath());
   EXPECT_TRUE(nonNative);
