@@ -85,6 +85,8 @@ void SetUpApplication(QApplication& app) {
   }
   InstallFontSubstitutes();
   QApplication::setFont(FormFont());
+  // Qt's numbers, dates and the file types its dialogs name follow the default locale.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   // Without Qt's translations (package qt6-translations-l10n) its dialogs stay in English.
   InstallQtTranslation(app);
   KeepDialogsFromMinimising(app);
