@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QScreen>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -13,6 +15,8 @@
 #include "game/record.h"
 #include "platform/display.h"
 #include "platform/error.h"
+#include "platform/filenames.h"
+#include "platform/filewrite.h"
 #include "platform/gamefiles.h"
 #include "render/well.h"
 #include "ui/about.h"
@@ -34,10 +38,6 @@ namespace {
 
 
 constexpr int TuneCount = 3;  // music00.mid .. music02.mid
-
-QString PathText(const std::filesystem::path& path) {
-  return QString::fromStdString(path.string());
-}
 
 }  // namespace
 
@@ -63,6 +63,7 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
   qApp->installEventFilter(new KeyFilter(
       this, Panel1, [this](Key key) { Guarded(boxes_, [this, key] { FormKeyDown(key); }); },
       [this](Key key) { Guarded(boxes_, [this, key] { FormKeyUp(key); }); }));
+  RemoveKilledSavesLeftovers();
   Guarded(boxes_, [this] { FormCreate(); });
   // Qt does not activate a window a modal box blocks, yet it can take the X focus (moved by
   // hand, or by a window manager); Qt's own hand-over to the box is then refused as too old.
@@ -90,6 +91,17 @@ void TMain::BuildLayout() {
 }
 
 // --- start-up, activation, close ---
+
+// A save, the settings or the table written by a copy that was killed midway left its new
+// file hidden beside the old one; nothing else would ever remove it.
+void TMain::RemoveKilledSavesLeftovers() {
+  const std::filesystem::path folders[] = {platform::FolderOf(paths_.Settings),
+                                           platform::FolderOf(paths_.BestResults), paths_.Saves};
+  for (std::size_t n = 0; n < std::size(folders); ++n) {
+    if (std::find(folders, folders + n, folders[n]) == folders + n)
+      platform::RemoveDeadWritersFiles(folders[n]);
+  }
+}
 
 void TMain::FormCreate() {
   random_ = SeededRandom(MillisecondsSinceMidnightUtc());
@@ -250,21 +262,34 @@ void TMain::ShowScore() {
   SetRightAlignedText(Label1, QString::number(game_.S.Score), ScoreRight);
 }
 
-void TMain::RequirePlayable(const QString& refused) const {
-  // After a failed start-up there is nothing to play with: say what is missing.
-  if (!piecesLoaded_) {
-    throw platform::Error(
-        QStringLiteral("%1: файл фигур «%2» не был прочитан при запуске программы")
-            .arg(refused, PathText(paths_.Pieces))
-            .toStdString());
+void TMain::ReadPiecesIfMissing(const QString& refused) {
+  // A start-up that stopped early, at the settings or at the pieces, read no pieces and made
+  // no grid: both are made now. Whole pieces let the game go on; a piece file that is still
+  // faulty says why, in its own words.
+  if (!piecesLoaded_ && !closing_) {
+    try {
+      game_.Blocks = platform::LoadBlockLibrary(paths_.Pieces);
+    } catch (const platform::FileError& error) {
+      QString cause = QString::fromStdString(error.what());
+      if (!cause.isEmpty()) cause[0] = cause[0].toLower();
+      throw platform::FileError(QStringLiteral("%1: %2").arg(refused, cause).toStdString(),
+                                error.Path(), error.Error());
+    }
+    piecesLoaded_ = true;
+    PaintSetka();
   }
+  RequireGrid(refused);
+}
+
+void TMain::RequireGrid(const QString& refused) const {
+  // Gone once the window has closed.
   if (setka_.Runs.empty()) {
     throw platform::Error(QStringLiteral("%1: сетка поля не создана").arg(refused).toStdString());
   }
 }
 
 void TMain::NewGame() {
-  RequirePlayable(QStringLiteral("Новая игра не может начаться"));
+  ReadPiecesIfMissing(QStringLiteral("Новая игра не может начаться"));
   zalmo::NewGame(game_, random_);
   SetRightAlignedText(Label1, QStringLiteral("0"), ScoreRight);
   SetRightAlignedText(Label4, NoPlayerName, NameRight);
@@ -273,7 +298,7 @@ void TMain::NewGame() {
 }
 
 void TMain::ShowPole() {
-  RequirePlayable(QStringLiteral("Поле игры не может быть нарисовано"));
+  RequireGrid(QStringLiteral("Поле игры не может быть нарисовано"));
   shownPole_ = game_.S.Pole;
   OutPole->SetDrawing(QSize(render::PoleBitmapWidth, render::PoleBitmapHeight),
                       [this](render::PixelRows rows) {
@@ -327,7 +352,7 @@ void TMain::ButExitClick() { close(); }
 // stands still, and the game goes on afterwards if it is in progress.
 void TMain::SpeedButton4Click() {
   // Without the pieces or the grid a loaded game could not go on.
-  RequirePlayable(QStringLiteral("Игра не может быть загружена"));
+  ReadPiecesIfMissing(QStringLiteral("Игра не может быть загружена"));
   const FallHold hold(*this);
   Guarded(boxes_, [this] {
     const std::optional<QString> chosen = LoadChosenGame(dialogs_, this, paths_.Saves, game_);
