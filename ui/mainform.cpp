@@ -6,8 +6,6 @@
 #include <QCloseEvent>
 #include <QScreen>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -15,8 +13,6 @@
 #include "game/record.h"
 #include "platform/display.h"
 #include "platform/error.h"
-#include "platform/filenames.h"
-#include "platform/filewrite.h"
 #include "platform/gamefiles.h"
 #include "render/well.h"
 #include "ui/about.h"
@@ -35,7 +31,6 @@
 namespace zalmo::ui {
 
 namespace {
-
 
 constexpr int TuneCount = 3;  // music00.mid .. music02.mid
 
@@ -63,7 +58,7 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
   qApp->installEventFilter(new KeyFilter(
       this, Panel1, [this](Key key) { Guarded(boxes_, [this, key] { FormKeyDown(key); }); },
       [this](Key key) { Guarded(boxes_, [this, key] { FormKeyUp(key); }); }));
-  RemoveKilledSavesLeftovers();
+  platform::RemoveDeadWritersFiles(paths_);  // of copies killed while they wrote
   Guarded(boxes_, [this] { FormCreate(); });
   // Qt does not activate a window a modal box blocks, yet it can take the X focus (moved by
   // hand, or by a window manager); Qt's own hand-over to the box is then refused as too old.
@@ -91,17 +86,6 @@ void TMain::BuildLayout() {
 }
 
 // --- start-up, activation, close ---
-
-// A save, the settings or the table written by a copy that was killed midway left its new
-// file hidden beside the old one; nothing else would ever remove it.
-void TMain::RemoveKilledSavesLeftovers() {
-  const std::filesystem::path folders[] = {platform::FolderOf(paths_.Settings),
-                                           platform::FolderOf(paths_.BestResults), paths_.Saves};
-  for (std::size_t n = 0; n < std::size(folders); ++n) {
-    if (std::find(folders, folders + n, folders[n]) == folders + n)
-      platform::RemoveDeadWritersFiles(folders[n]);
-  }
-}
 
 void TMain::FormCreate() {
   random_ = SeededRandom(MillisecondsSinceMidnightUtc());

@@ -123,8 +123,6 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   };
 
   void BuildLayout();
-  // The files that writers killed before their move left in the game's own folders.
-  void RemoveKilledSavesLeftovers();
   void MoveDone(const MoveOutcome& outcome);
   void TakeKeyboardBack();
   // Reads the pieces and makes the grid where the start-up stopped before them. Throws,
