@@ -123,13 +123,36 @@ TEST_P(StartFailureTest, NewGameAfterwardsPlaysOrNamesTheRealCause) {
   EXPECT_TRUE(boxes.Boxes[3].Text.contains("сетка поля не создана"));
 }
 
-// Load, like New game, never blames the piece file for the settings.
-TEST_P(StartFailureTest, LoadAfterwardsNamesTheRealCause) {
+// Dialogs the player cancels.
+class CancelledDialogs final : public FileDialogs {
+ public:
+  int Asked = 0;
+  std::optional<QString> OpenGame(QWidget*, const QString&) override { return Cancel(); }
+  std::optional<QString> SaveGame(QWidget*, const QString&) override { return Cancel(); }
+
+ private:
+  std::optional<QString> Cancel() {
+    ++Asked;
+    return std::nullopt;
+  }
+};
+
+// Load, like New game, reads the pieces the start left unread: whole ones let it ask for a
+// file; a faulty piece file is named with its own fault, before any dialog.
+TEST_P(StartFailureTest, LoadAfterwardsAsksForAFileOrNamesTheRealCause) {
   const FailureCase& c = GetParam();
-  if (c.laterCause == nullptr) return;  // it asks for a file: the saves' tests cover that
+  CancelledDialogs dialogs;
+  fileDialogs = &dialogs;
   TMain& main = Start();
   boxes.Boxes.clear();
   main.SpeedButton4->click();
+  if (c.laterCause == nullptr) {
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Boxes[0].Text.toStdString();
+    EXPECT_EQ(dialogs.Asked, 1);
+    EXPECT_TRUE(main.PiecesLoaded());
+    return;
+  }
+  EXPECT_EQ(dialogs.Asked, 0);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   const QString said = boxes.Boxes[0].Text;
   EXPECT_TRUE(said.startsWith("Игра не может быть загружена: файл «")) << said.toStdString();
