@@ -1,8 +1,13 @@
 // The end of a game through the windows: a score that enters the table asks for a name and
 // the name lands in the file at its place; any other score only says the game is over.
 #include <QApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QTest>
+
+#include <cstdlib>
+
+#include "platform/codepage.h"
 
 #include "keys_support.h"
 #include "side_fixture.h"
@@ -148,6 +153,68 @@ TEST_F(BestResultsTest, UnreadableTableKeepsTheTableWindowShutAndTheGameGoing) {
     EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
     EXPECT_TRUE(Main().isEnabled());
     EXPECT_TRUE(Main().Timer1->Enabled());
+  }
+}
+
+// Where a label's text leaves ink, in its parent's columns: first and last.
+std::pair<int, int> InkColumns(QLabel* label) {
+  const QImage image = label->grab().toImage();
+  const int background = qGray(label->palette().color(label->backgroundRole()).rgb());
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (std::abs(qGray(image.pixel(x, y)) - background) > 60) {
+        if (first < 0) first = x;
+        last = x;
+      }
+  return {label->x() + first, label->x() + last};
+}
+
+// A name never runs into its score: 25 of the code page's widest character beside the widest
+// scores, in the font the program sets and each font the substitution may give, at every
+// pixel size whose line fits the table's rows of 16 pixels.
+TEST_F(BestResultsTest, NamesNeverTouchTheirScores) {
+  std::vector<QFont> fonts = {QApplication::font()};
+  for (const char* family : {"Liberation Sans", "DejaVu Sans"}) {
+    for (int pixels = 8;; ++pixels) {
+      QFont font(QString::fromLatin1(family));
+      font.setPixelSize(pixels);
+      if (QFontMetrics(font).height() > 16) break;
+      EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(family)) << "not installed";
+      fonts.push_back(font);
+    }
+  }
+  TCham& cham = *Cham();
+  for (const QFont& font : fonts) {
+    SCOPED_TRACE(font.family().toStdString() + " " + std::to_string(font.pixelSize()) + " px");
+    const QFontMetrics metrics(font);
+    char widest = 'W';
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+      const std::string one(1, static_cast<char>(byte));
+      const QString shown = QString::fromStdU16String(platform::FromCp1251(one));
+      if (metrics.horizontalAdvance(shown) >
+          metrics.horizontalAdvance(QString::fromStdU16String(platform::FromCp1251({widest})))) {
+        widest = one[0];
+      }
+    }
+    const std::string name(ChamNameMax, widest);
+    WriteTable({{name, 65535}, {name, 11962}, {name, 44444}, {name, 100}, {name, 0}});
+    cham.setFont(font);
+    Main().SpeedButton9->click();
+    ASSERT_TRUE(cham.isVisible());
+    for (std::size_t i = 0; i < ChamPlaces; ++i) {
+      SCOPED_TRACE(i + 1);
+      const auto [nameLeft, nameRight] = InkColumns(cham.PlayerNames[i]);
+      const auto [scoreLeft, scoreRight] = InkColumns(cham.Scores[i]);
+      EXPECT_GE(nameLeft, 64);
+      EXPECT_LE(scoreRight, TCham::ScoreRight - 1);
+      EXPECT_GE(scoreLeft - nameRight - 1, 2) << "name ink ends at " << nameRight
+                                              << ", score ink begins at " << scoreLeft;
+      // Cut where it must be, and the whole name at hand.
+      EXPECT_TRUE(cham.PlayerNames[i]->text().endsWith(QChar(0x2026)));
+      EXPECT_EQ(cham.PlayerNames[i]->toolTip().size(), int{ChamNameMax});
+    }
+    cham.Button1->click();
   }
 }
 
