@@ -1,4 +1,4 @@
-// The kind of graphical session the program starts in.
+// The kind of graphical session the program starts in, and the characters it runs with.
 #pragma once
 
 namespace zalmo::platform {

@@ -79,8 +79,8 @@ bool InstallQtTranslation(QApplication& app) {
 }
 
 void SetUpApplication(QApplication& app) {
-  // Before the first window's title (keys_e2e and side_e2e_name_no_locale find the windows by
-  // it).
+  // Before the first title: else, with no locale on Qt 6.4, the window manager reads Latin-1
+  // titles (keys_e2e and side_e2e_name_no_locale find no window).
   platform::UseUtf8Characters();
   QApplication::setApplicationName(QString::fromLatin1(AppTitle));
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
