@@ -17,8 +17,11 @@ if [ -z "$work" ]; then
 fi
 findings=$bin/findings
 mkdir -p "$work" "$findings"
-if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer-14 >/dev/null; then
-  export ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer-14)
+# The symbolizer of the clang that built the targets, else the system's (package llvm).
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
+  symbolizer=$(clang -print-prog-name=llvm-symbolizer 2>/dev/null || true)
+  [ -x "$symbolizer" ] || symbolizer=$(command -v llvm-symbolizer || true)
+  if [ -n "$symbolizer" ]; then export ASAN_SYMBOLIZER_PATH=$symbolizer; fi
 fi
 
 # Freed memory waits in AddressSanitizer's quarantine, 256 MB by default, so every input's

@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/fileerror.h"
+#include "platform/filenames.h"
 #include "platform/fileread.h"
 #include "platform/filewrite.h"
 
@@ -189,6 +192,13 @@ LocatedPaths LocateDataPaths() {
     place.Home = user->pw_dir;
   }
   return LocateDataPaths(place);
+}
+
+void RemoveDeadWritersFiles(const DataPaths& paths) {
+  const fs::path folders[] = {FolderOf(paths.Settings), FolderOf(paths.BestResults), paths.Saves};
+  for (std::size_t n = 0; n < std::size(folders); ++n) {
+    if (std::find(folders, folders + n, folders[n]) == folders + n) RemoveDeadWritersFiles(folders[n]);
+  }
 }
 
 }  // namespace zalmo::platform

@@ -44,6 +44,10 @@ struct LocatedPaths {
 LocatedPaths LocateDataPaths(const StartPlace& place);
 LocatedPaths LocateDataPaths();
 
+// A save, the settings or the table written by a copy that was killed midway left its new
+// file hidden beside the old one: removed from the folders the game writes (see filewrite.h).
+void RemoveDeadWritersFiles(const DataPaths& paths);
+
 // The delivered files of an installed program: its data folder beside its program folder.
 std::filesystem::path InstalledDataFolder(const std::filesystem::path& program);
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
@@ -54,6 +55,21 @@ fs::path TempPathFor(const fs::path& target) {
 
 bool IsTemporaryFor(const fs::path& target, const fs::path& name) {
   return name.filename().string().rfind(TempPrefix(target), 0) == 0;
+}
+
+pid_t TemporaryWriter(const fs::path& name) {
+  const std::string file = name.filename().string();
+  constexpr std::string_view marker = ".tmp-";
+  // The last marker: the target's own name may hold one.
+  const std::size_t at = file.rfind(marker);
+  if (file.size() < 2 || file[0] != '.' || at == std::string::npos || at < 2) return 0;
+  const char* const end = file.data() + file.size();
+  pid_t pid = 0;
+  const auto [dash, bad] = std::from_chars(file.data() + at + marker.size(), end, pid);
+  if (bad != std::errc() || dash == end || *dash != '-' || pid <= 0) return 0;
+  unsigned counter = 0;
+  const auto [stop, badCounter] = std::from_chars(dash + 1, end, counter);
+  return badCounter == std::errc() && stop == end ? pid : 0;
 }
 
 fs::path LockFileFor(const fs::path& file) { return FolderOf(file) / Hidden(file, ".lock"); }

@@ -2,6 +2,8 @@
 // and the locks make beside it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -18,9 +20,10 @@ std::filesystem::path FinalTarget(const std::filesystem::path& path);
 std::string TempPrefix(const std::filesystem::path& target);
 // A name beside the target that no other writer picks: our process id, then a counter.
 std::filesystem::path TempPathFor(const std::filesystem::path& target);
-// Whether a name in a folder is one of those new files. One left by a writer that died is
-// removed by the next write to the same target.
+// Whether a name in a folder is one of those new files.
 bool IsTemporaryFor(const std::filesystem::path& target, const std::filesystem::path& name);
+// The process id in a name of that pattern, `.name.tmp-PID-N` for any name; 0 for any other.
+pid_t TemporaryWriter(const std::filesystem::path& name);
 
 // The lock file of an update of `file`: `.name.lock` beside it.
 std::filesystem::path LockFileFor(const std::filesystem::path& file);

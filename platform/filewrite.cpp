@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <string>
 #include <system_error>
@@ -52,24 +51,6 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 int SyncFd(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
-
-// New files of writers that were killed before their move: their process is gone. Another
-// process's file in progress is left alone, and so is one of ours (its writer may be busy).
-void RemoveLeftovers(const fs::path& target) {
-  const std::string prefix = TempPrefix(target);
-  std::error_code ec;
-  for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    const std::string rest = name.substr(prefix.size());
-    const std::size_t dash = rest.find('-');
-    if (dash == std::string::npos || dash == 0) continue;
-    pid_t pid = 0;
-    const auto [stop, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
-    if (error != std::errc() || stop != rest.data() + dash || pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
-  }
-}
 
 // Fsyncs the folder, so that a move in it survives a power cut. Some file systems cannot
 // sync a folder (EINVAL): their moves are as safe as they get.
@@ -126,6 +107,17 @@ void WriteTemporary(const fs::path& path, const fs::path& temp, Fd& out,
 
 }  // namespace
 
+void RemoveDeadWritersFiles(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t pid = TemporaryWriter(it->path());
+    // Our own may be in progress on another thread; a process that is there (even another
+    // user's, EPERM) may still move its file into place.
+    if (pid == 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+  }
+}
+
 void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
   IgnoreFileSizeSignal();
   const fs::path target = FinalTarget(path);
@@ -143,7 +135,7 @@ void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
     ThrowWriteError(path, errno);
   }
 
-  RemoveLeftovers(target);
+  RemoveDeadWritersFiles(FolderOf(target));
   const fs::path temp = TempPathFor(target);
   Fd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (!out) {
@@ -176,7 +168,7 @@ bool CreateFileOnce(const fs::path& path, std::span<const std::uint8_t> bytes, f
   IgnoreFileSizeSignal();
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return false;
-  RemoveLeftovers(path);
+  RemoveDeadWritersFiles(FolderOf(path));
   const fs::path temp = TempPathFor(path);
   Fd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(mode));
   if (!out) ThrowWriteError(path, errno);

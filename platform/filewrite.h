@@ -16,6 +16,11 @@ namespace zalmo::platform {
 // as it was and no new file beside it.
 void WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// Removes the new files (`.name.tmp-PID-N`) that writers killed before their move left in
+// the folder: those whose process is gone. Another running copy's are left alone. Every write
+// below does this first in its folder; a failure to look or to remove is no error.
+void RemoveDeadWritersFiles(const std::filesystem::path& folder);
+
 // Makes the file with these bytes, whole, unless something already has its name (even a
 // dangling link): then nothing is written and the answer is false. Throws FileError.
 bool CreateFileOnce(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,

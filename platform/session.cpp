@@ -1,6 +1,10 @@
 #include "platform/session.h"
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdlib>
+#include <string_view>
 
 namespace zalmo::platform {
 
@@ -20,6 +24,12 @@ void ChooseQtPlatform() {
   if (const char* platform = PlatformFor(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
                                          std::getenv("QT_QPA_PLATFORM")))
     ::setenv("QT_QPA_PLATFORM", platform, 1);
+}
+
+void UseUtf8Characters() {
+  if (std::string_view(nl_langinfo(CODESET)) == "UTF-8") return;
+  // C.UTF-8 is built into the C library: there with no locale installed.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 }  // namespace zalmo::platform

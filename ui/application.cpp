@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/session.h"
 #include "ui/messages.h"
 #include "ui/stacking.h"
 
@@ -78,6 +79,9 @@ bool InstallQtTranslation(QApplication& app) {
 }
 
 void SetUpApplication(QApplication& app) {
+  // Before the first title: else, with no locale on Qt 6.4, the window manager reads Latin-1
+  // titles (keys_e2e and side_e2e_name_no_locale find no window).
+  platform::UseUtf8Characters();
   QApplication::setApplicationName(QString::fromLatin1(AppTitle));
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
@@ -85,6 +89,8 @@ void SetUpApplication(QApplication& app) {
   }
   InstallFontSubstitutes();
   QApplication::setFont(FormFont());
+  // Qt's numbers, dates and the file types its dialogs name follow the default locale.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   // Without Qt's translations (package qt6-translations-l10n) its dialogs stay in English.
   InstallQtTranslation(app);
   KeepDialogsFromMinimising(app);

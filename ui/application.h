@@ -48,9 +48,9 @@ void InstallFontSubstitutes();
 // where Qt's translations (package qt6-translations-l10n) are not installed.
 bool InstallQtTranslation(QApplication& app);
 
-// Title "Zalmo", the Fusion style with its own palette (the look does not depend on a desktop
-// theme), the font substitutes, the windows' font, Qt's Russian texts, and no dialog left
-// minimised.
+// UTF-8 characters in every locale, title "Zalmo", the Fusion style with its own palette (the
+// look does not depend on a desktop theme), the font substitutes, the windows' font, Qt's
+// Russian texts, and no dialog left minimised.
 void SetUpApplication(QApplication& app);
 
 }  // namespace zalmo::ui

@@ -1,6 +1,8 @@
 // The best-results window and the end of a game's visit to the table.
 #include "ui/chamform.h"
 
+#include <QFontMetrics>
+
 #include "game/cham.h"
 #include "platform/codepage.h"
 #include "platform/gamefiles.h"
@@ -28,10 +30,8 @@ TCham::TCham(SideWindowHost& host) : SideWindow(host) {
                                QString::number(i + 1), i == 0 ? 17 : 16, y);
     PlayerNames[i] =
         MakeLabel(this, ("PlayerName" + n).constData(), QStringLiteral("None"), 64, y);
-    // Scores keep their right edge at x 278 whatever their width.
     Scores[i] = MakeLabel(this, ("P" + n).constData(), QStringLiteral("0"), 0, y);
-    Scores[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Scores[i]->setGeometry(278 - 60, y, 60, Scores[i]->height());
+    SetRightAlignedText(Scores[i], Scores[i]->text(), ScoreRight);
   }
 
   Bevel2 = new BevelLine(this, BevelLine::Edge::Bottom);
@@ -49,9 +49,16 @@ void TCham::Fill() {
   const TChamTable table = platform::LoadChamTable(host_.Paths().BestResults);
   for (std::size_t place = 0; place < ChamPlaces; ++place) {
     const TChamEntry& entry = table.Entries[place];
-    PlayerNames[place]->setText(QString::fromStdU16String(platform::FromCp1251(entry.Name())));
-    PlayerNames[place]->adjustSize();
-    Scores[place]->setText(QString::number(entry.Score));
+    SetRightAlignedText(Scores[place], QString::number(entry.Score), ScoreRight);
+    // Twenty-five wide letters are wider than the row: the name gives way before the score,
+    // cut with "…", and the whole name is its hint.
+    QLabel* name = PlayerNames[place];
+    const QString full = QString::fromStdU16String(platform::FromCp1251(entry.Name()));
+    const int room = Scores[place]->x() - NameScoreGap - name->x();
+    const QString shown = QFontMetrics(name->font()).elidedText(full, Qt::ElideRight, room);
+    name->setText(shown);
+    name->setToolTip(shown == full ? QString() : full);
+    name->adjustSize();
   }
 }
 

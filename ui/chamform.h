@@ -18,6 +18,11 @@ class TPName;
 
 class TCham : public SideWindow {
  public:
+  // Every score's right edge, whatever its width.
+  static constexpr int ScoreRight = 278;
+  // The least room between a name and its score, in pixels.
+  static constexpr int NameScoreGap = 6;
+
   explicit TCham(SideWindowHost& host);
 
   void Button1Click();

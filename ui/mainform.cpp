@@ -33,12 +33,7 @@ namespace zalmo::ui {
 
 namespace {
 
-
 constexpr int TuneCount = 3;  // music00.mid .. music02.mid
-
-QString PathText(const std::filesystem::path& path) {
-  return QString::fromStdString(path.string());
-}
 
 }  // namespace
 
@@ -65,6 +60,7 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
   qApp->installEventFilter(new KeyFilter(
       this, Panel1, [this](Key key) { Guarded(boxes_, [this, key] { FormKeyDown(key); }); },
       [this](Key key) { Guarded(boxes_, [this, key] { FormKeyUp(key); }); }));
+  platform::RemoveDeadWritersFiles(paths_);  // of copies killed while they wrote
   Guarded(boxes_, [this] { FormCreate(); });
   // Qt does not activate a window a modal box blocks, yet it can take the X focus (moved by
   // hand, or by a window manager); Qt's own hand-over to the box is then refused as too old.
@@ -247,21 +243,34 @@ void TMain::ShowScore() {
   SetRightAlignedText(Label1, QString::number(game_.S.Score), ScoreRight);
 }
 
-void TMain::RequirePlayable(const QString& refused) const {
-  // After a failed start-up there is nothing to play with: say what is missing.
-  if (!piecesLoaded_) {
-    throw platform::Error(
-        QStringLiteral("%1: файл фигур «%2» не был прочитан при запуске программы")
-            .arg(refused, PathText(paths_.Pieces))
-            .toStdString());
+void TMain::ReadPiecesIfMissing(const QString& refused) {
+  // A start-up that stopped early, at the settings or at the pieces, read no pieces and made
+  // no grid: both are made now. Whole pieces let the game go on; a piece file that is still
+  // faulty says why, in its own words.
+  if (!piecesLoaded_ && !closing_) {
+    try {
+      game_.Blocks = platform::LoadBlockLibrary(paths_.Pieces);
+    } catch (const platform::FileError& error) {
+      QString cause = QString::fromStdString(error.what());
+      if (!cause.isEmpty()) cause[0] = cause[0].toLower();
+      throw platform::FileError(QStringLiteral("%1: %2").arg(refused, cause).toStdString(),
+                                error.Path(), error.Error());
+    }
+    piecesLoaded_ = true;
+    PaintSetka();
   }
+  RequireGrid(refused);
+}
+
+void TMain::RequireGrid(const QString& refused) const {
+  // Gone once the window has closed.
   if (setka_.Runs.empty()) {
     throw platform::Error(QStringLiteral("%1: сетка поля не создана").arg(refused).toStdString());
   }
 }
 
 void TMain::NewGame() {
-  RequirePlayable(QStringLiteral("Новая игра не может начаться"));
+  ReadPiecesIfMissing(QStringLiteral("Новая игра не может начаться"));
   zalmo::NewGame(game_, random_);
   SetRightAlignedText(Label1, QStringLiteral("0"), ScoreRight);
   SetRightAlignedText(Label4, NoPlayerName, NameRight);
@@ -270,7 +279,7 @@ void TMain::NewGame() {
 }
 
 void TMain::ShowPole() {
-  RequirePlayable(QStringLiteral("Поле игры не может быть нарисовано"));
+  RequireGrid(QStringLiteral("Поле игры не может быть нарисовано"));
   shownPole_ = game_.S.Pole;
   OutPole->SetDrawing(QSize(render::PoleBitmapWidth, render::PoleBitmapHeight),
                       [this](render::PixelRows rows) {
@@ -328,7 +337,7 @@ void TMain::ButExitClick() { close(); }
 // stands still, and the game goes on afterwards if it is in progress.
 void TMain::SpeedButton4Click() {
   // Without the pieces or the grid a loaded game could not go on.
-  RequirePlayable(QStringLiteral("Игра не может быть загружена"));
+  ReadPiecesIfMissing(QStringLiteral("Игра не может быть загружена"));
   if (NameWindowOpen()) return;
   const FallHold hold(*this);
   Guarded(boxes_, [this] {

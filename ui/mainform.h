@@ -127,9 +127,11 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   void MoveDone(const MoveOutcome& outcome);
   // The name window waiting for another try comes back instead of a new or loaded game.
   bool NameWindowOpen();
-  // Throws, starting with `refused`, when the start-up left nothing to play with: no pieces or
-  // no frame grid.
-  void RequirePlayable(const QString& refused) const;
+  // Reads the pieces and makes the grid where the start-up stopped before them. Throws,
+  // starting with `refused`, when the piece file cannot be read or the grid is gone.
+  void ReadPiecesIfMissing(const QString& refused);
+  // Throws, starting with `refused`, when there is no frame grid to draw with.
+  void RequireGrid(const QString& refused) const;
   // While a box, or a side window that holds the main window disabled, is open, it comes back
   // on top with the focus; false when none does.
   bool KeepOpenWindowOnTop();

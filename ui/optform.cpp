@@ -44,7 +44,16 @@ TOpt::TOpt(SideWindowHost& host)
 }
 
 void TOpt::Fill() {
-  const TOptRecord record = platform::LoadOptions(host_.Paths().Settings);
+  TOptRecord record;  // music on, an interval of 100
+  // A file that cannot be read is told, and the window opens on those values all the same:
+  // its OK is the one way to mend the file from within the game.
+  try {
+    record = platform::LoadOptions(host_.Paths().Settings);
+  } catch (const platform::FileError& error) {
+    ReportError(host_.Boxes(),
+                WithFullStop(QString::fromStdString(error.what())) +
+                    QStringLiteral(" В окне опций — исходные значения; «ОК» запишет файл заново."));
+  }
   CheckBox1->setChecked(record.Music != 0);
   TrackBar1->setValue(SliderPositionFromInterval(record.Interval));
 }

@@ -11,6 +11,7 @@
 
 namespace zalmo::ui {
 
+// A settings file that cannot be read is reported, and the window opens on the design's values.
 class TOpt : public SideWindow {
  public:
   explicit TOpt(SideWindowHost& host);

@@ -29,6 +29,8 @@ TPName::TPName(SideWindowHost& host)
   Button1->setGeometry(256, 8, 75, 25);
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  Edit1->installEventFilter(this);
+  Button1->installEventFilter(this);
 }
 
 void TPName::Button1Click() {
@@ -37,7 +39,11 @@ void TPName::Button1Click() {
   confirming_ = false;
 }
 
-void TPName::Fill() { updateFailed_ = false; }
+void TPName::Fill() {
+  updateFailed_ = false;
+  pressedHere_.clear();
+  releasedAt_.clear();
+}
 
 bool TPName::FormClose() {
   // The game is over: the main window comes back, the fall timer stays stopped.
@@ -93,6 +99,27 @@ void TPName::keyPressEvent(QKeyEvent* event) {
     return;
   }
   SideWindow::keyPressEvent(event);
+}
+
+bool TPName::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyRelease) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    releasedAt_.insert(key->key(), key->timestamp());
+    if (key->isAutoRepeat() && !pressedHere_.contains(key->key())) return true;
+  } else if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // X sends a repeat as a release and a press at the same time; Qt marks the pair only when
+    // it has read both together, so the time tells a repeat too.
+    const bool repeat = key->isAutoRepeat() ||
+                        (key->timestamp() != 0 &&
+                         releasedAt_.value(key->key(), 0) == key->timestamp());
+    if (!repeat) {
+      pressedHere_.insert(key->key());
+    } else if (!pressedHere_.contains(key->key())) {
+      return true;
+    }
+  }
+  return SideWindow::eventFilter(watched, event);
 }
 
 }  // namespace zalmo::ui

@@ -3,6 +3,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHash>
+#include <QSet>
 
 #include "ui/sidewindow.h"
 
@@ -30,11 +32,16 @@ class TPName : public SideWindow {
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A key held down since before the window opened (the Space that ended the game) repeats
+  // into it: its repeats type nothing; once released, it types again.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool updateFailed_ = false;  // since this entry was asked for
   bool givingUp_ = false;      // the closing under way writes nothing
   bool confirming_ = false;    // the closing under way is OK's
+  QSet<int> pressedHere_;      // keys first pressed while the window was open
+  QHash<int, quint64> releasedAt_;  // the time of each key's last release
 };
 
 }  // namespace zalmo::ui

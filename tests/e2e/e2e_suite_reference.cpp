@@ -8,6 +8,7 @@
 
 #include "platform/datapaths.h"
 #include "ui/application.h"
+#include "ui/chamform.h"
 #include "ui/mainform.h"
 #include "ui/messages.h"
 #include "ui/savedgames.h"
@@ -61,6 +62,37 @@ Shot MainWindowAsDrawn(std::uint16_t score, const std::string& name) {
     }
   }
   return shot;
+}
+
+BestResultsDrawing BestResultsAsDrawn(const Places& table) {
+  OffscreenApplication();
+  StartFolder folder;
+  folder.Write("Data/Sys/Opt.zdt", Settings(0, 65535));
+  folder.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 2}}))));
+  folder.Write("Data/Sys/Cham.zdt", BestResults(table));
+  BestResultsDrawing drawing;
+  ui::QtMessageBoxes boxes;
+  ui::QtFileDialogs dialogs;
+  ui::TMain window(platform::PortablePaths(folder.Path()), boxes, dialogs);
+  window.Timer1->SetEnabled(false);
+  window.Sides().Make();
+  ui::TCham& cham = *window.Sides().Cham();
+  if (!cham.Open()) return drawing;
+  const QImage image = cham.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  drawing.client.width = image.width();
+  drawing.client.height = image.height();
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    drawing.client.pixels.insert(drawing.client.pixels.end(), row, row + image.width());
+  }
+  for (std::size_t i = 0; i < drawing.rows.size(); ++i) {
+    const QRect name = cham.PlayerNames[i]->geometry(), score = cham.Scores[i]->geometry();
+    drawing.nameColumns[i] = {name.left(), name.right()};
+    drawing.scoreColumns[i] = {score.left(), score.right()};
+    drawing.rows[i] = {std::min(name.top(), score.top()), std::max(name.bottom(), score.bottom())};
+  }
+  cham.close();
+  return drawing;
 }
 
 }  // namespace zalmo::e2e

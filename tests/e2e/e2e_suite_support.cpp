@@ -55,7 +55,7 @@ std::filesystem::path ShotsFolder() {
 
 bool Input::Xdotool(std::vector<std::string> args) {
   args.insert(args.begin(), "xdotool");
-  return xscreen::RunTool(args, {.set = {{"DISPLAY", display_}}}, 30s);
+  return xscreen::RunTool(args, {.set = {{"DISPLAY", display_}, xscreen::Utf8ForTool}}, 30s);
 }
 
 bool Input::Keys(const std::vector<std::string>& keys) {

@@ -103,7 +103,8 @@ class KeysOnScreenTest : public ::testing::Test {
     server_.emplace("800x600");
     ASSERT_TRUE(server_->Started()) << "Xvfb did not start";
     // As a player starts it: from the folder that holds Data, with nothing but a display.
-    program_.Start({ZALMO_PROGRAM}, AsAPlayer(server_->Name(), folder_.Path()));
+    StartOptions player = AsAPlayer(server_->Name(), folder_.Path());
+    program_.Start({ZALMO_PROGRAM}, noLocale_ ? WithNoLocale(player) : player);
     TPole empty;
     MakeFreshPole(empty);
     ASSERT_TRUE(Shows({empty}, 30s)) << "the empty well never appeared";
@@ -144,7 +145,14 @@ class KeysOnScreenTest : public ::testing::Test {
   bool Xdo(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunTool(argv, {.set = server_->Env()});
+    Environment env = server_->Env();
+    env.push_back(Utf8ForTool);
+    return RunTool(argv, {.set = env});
+  }
+
+  // Text beyond ASCII, each character on a keycode of its own first (see BindCharacters).
+  bool Type(const std::string& utf8) {
+    return server_->BindCharacters(utf8) && Xdo({"type", "--delay", "30", utf8});
   }
 
   // Clicks the button at (x, the button row) and waits (bounded) for the window it opens.
@@ -194,6 +202,7 @@ class KeysOnScreenTest : public ::testing::Test {
     Grab(std::filesystem::path(ZALMO_E2E_SHOTS) / name);
   }
 
+  bool noLocale_ = false;  // the program starts with no locale at all, else in the player's
   StartFolder folder_;
   std::optional<XServer> server_;
   Process program_;
@@ -307,6 +316,39 @@ TEST_F(KeysOnScreenTest, GameSavedThroughTheRealDialogLoadsBack) {
   loaded.Down(Key::Up);
   ASSERT_TRUE(Xdo({"key", "Up"}));
   EXPECT_TRUE(Shows({loaded.Game().S.Pole})) << "keys after the failed load";
+  EXPECT_TRUE(program_.Running());
+}
+
+class NoLocaleKeysOnScreenTest : public KeysOnScreenTest {
+ protected:
+  NoLocaleKeysOnScreenTest() { noLocale_ = true; }
+};
+
+// With no locale, as on a fresh Debian: the dialogs have their Russian titles, a Cyrillic name
+// is saved as its UTF-8 bytes, and the game loads back from it.
+TEST_F(NoLocaleKeysOnScreenTest, GameSavedUnderACyrillicNameLoadsBack) {
+  FirstKeyArrives();
+  Key("Up", Key::Up);
+  ASSERT_TRUE(ClickAndWaitForWindow(SaveX, "Сохранить игру")) << "no save dialog";
+  ASSERT_TRUE(Type("Игра"));
+  ASSERT_TRUE(Xdo({"key", "Return"}));
+  const std::filesystem::path folder = folder_.Path() / "Data/Save";
+  const std::string name = "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0.zlm";  // "Игра.zlm"
+  std::optional<TGameState> saved;
+  ASSERT_TRUE(WaitFor([&] { return (saved = ReadSaved(folder / name)).has_value(); }, 10s, Poll))
+      << "nothing saved as " << name;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{name});
+  EXPECT_EQ(saved->BlockY, model_.Game().S.BlockY);
+
+  Key("Left", Key::Left);
+  ASSERT_NE(model_.Game().S.BlockY, saved->BlockY);
+  ASSERT_TRUE(ClickAndWaitForWindow(LoadX, "Загрузить игру")) << "no open dialog";
+  ASSERT_TRUE(Type("Игра"));  // the dialog adds the suffix
+  ASSERT_TRUE(Xdo({"key", "Return"}));
+  EXPECT_TRUE(Shows({saved->Pole}, 10s)) << "the loaded game is not shown";
   EXPECT_TRUE(program_.Running());
 }
 

@@ -247,6 +247,32 @@ TEST_F(InstalledGame, FindsItsMusicModuleWhereverItIsUnpacked) {
   ASSERT_TRUE(Exit());
 }
 
+// The menu entry, the icons and the metainfo are found by one id: a menu or a software centre
+// that reads the entry starts the packaged program and shows its icon.
+TEST_F(InstalledGame, MenuEntryStartsThePackagedProgramAndShowsItsIcon) {
+  const std::string id = ZALMO_APP_ID;
+  const fs::path share = Root() / "usr" / "share";
+  const std::string entry = ReadAll(share / "applications" / (id + ".desktop"));
+  ASSERT_FALSE(entry.empty()) << "no menu entry " << id << ".desktop";
+  const auto value = [&entry](const std::string& key) {
+    const std::size_t at = entry.find("\n" + key + "=");
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + key.size() + 2;
+    return entry.substr(from, entry.find('\n', from) - from);
+  };
+  const std::string exec = value("Exec");
+  EXPECT_EQ(exec, "/usr/games/zalmo");
+  EXPECT_EQ(::access((Root().string() + exec).c_str(), X_OK), 0) << exec << " is not in the package";
+  EXPECT_EQ(value("Icon"), id);
+  for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"})
+    EXPECT_TRUE(fs::exists(share / "icons" / "hicolor" / size / "apps" / (id + ".png"))) << size;
+  const std::string metainfo = ReadAll(share / "metainfo" / (id + ".metainfo.xml"));
+  EXPECT_NE(metainfo.find("<id>" + id + "</id>"), std::string::npos);
+  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">" + id + ".desktop</launchable>"),
+            std::string::npos);
+  EXPECT_NE(metainfo.find("<icon type=\"stock\">" + id + "</icon>"), std::string::npos);
+}
+
 // Last: whatever ran above, the unpacked tree is as the package delivered it.
 TEST_F(InstalledGame, UnpackedTreeIsUnchangedByteForByte) {
   ASSERT_FALSE(unpacked_.empty());

@@ -167,28 +167,6 @@ TEST(WriteFileReplacing, KeepsThePermissionsOfTheFileItReplaces) {
                 std::filesystem::perms::group_read);
 }
 
-TEST(WriteFileReplacing, CleansTheLeftoverOfAWriterThatDiedAndSparesALiveOnes) {
-  ScratchFolder dir;
-  WriteBytes(dir / "save.zlm", "old");
-  // A process id that is surely gone: a child we started and waited for.
-  const pid_t dead = ::fork();
-  if (dead == 0) ::_exit(0);
-  ::waitpid(dead, nullptr, 0);
-  const std::string deadTemp = ".save.zlm.tmp-" + std::to_string(dead) + "-0";
-  const std::string liveTemp = ".save.zlm.tmp-1-0";  // init never dies
-  const std::string otherFile = ".opt.tmp-" + std::to_string(dead) + "-0";
-  for (const std::string& name : {deadTemp, liveTemp, otherFile}) WriteBytes(dir / name, "part");
-  EXPECT_TRUE(IsTemporaryFor(dir / "save.zlm", dir / deadTemp));
-  EXPECT_FALSE(IsTemporaryFor(dir / "save.zlm", dir / otherFile));
-
-  const std::uint8_t bytes[] = {'n', 'e', 'w'};
-  WriteFileReplacing(dir / "save.zlm", bytes);
-  EXPECT_EQ(ReadAll(dir / "save.zlm"), "new");
-  EXPECT_FALSE(fs::exists(dir / deadTemp));
-  EXPECT_TRUE(fs::exists(dir / liveTemp));
-  EXPECT_TRUE(fs::exists(dir / otherFile));  // another target's: not this write's business
-}
-
 // What the replacing write does where a write in place would have done otherwise. The folder
 // holds "save" unless said; the write puts kNew at `written`.
 const std::string kOld = "the old bytes, longer than the new";

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <numeric>
 #include <chrono>
 #include <optional>
 #include <cstdio>
@@ -176,7 +177,7 @@ TEST(KilledWriter, EachFileHoldsTheOldOrTheNewBytesWholeAndNoTemporaryFilePilesU
       sawNew[k] += *g != held[k] ? 1 : 0;
       held[k] = *g;
     }
-    // The killed writer's new file may stay until the next write of the same file.
+    // The killed writer's new file may stay until the next write in the folder.
     std::array<int, kKindCount> temporaries{};
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
       bool known = false;
@@ -189,9 +190,7 @@ TEST(KilledWriter, EachFileHoldsTheOldOrTheNewBytesWholeAndNoTemporaryFilePilesU
       }
       EXPECT_TRUE(known) << entry.path();
     }
-    for (std::size_t k = 0; k < kKindCount; ++k) {
-      ASSERT_LE(temporaries[k], 1) << kKinds[k].file << " after round " << round;
-    }
+    ASSERT_LE(std::accumulate(temporaries.begin(), temporaries.end(), 0), 1) << "after round " << round;
   }
   // Rounds that waited for finished writes saw new bytes in every file.
   for (std::size_t k = 0; k < kKindCount; ++k) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdlib>
+#include <cwchar>
 #include <optional>
 #include <string>
 
@@ -56,6 +60,27 @@ TEST(ChooseQtPlatform, XWaylandWhereThereIsAnXDisplayElseWaylandUnlessThePlayerC
   ::unsetenv("WAYLAND_DISPLAY");
   ::unsetenv("DISPLAY");
   ::unsetenv("QT_QPA_PLATFORM");
+}
+
+// With no locale set the C library's characters are ASCII; the game's are UTF-8 all the same,
+// with the player's other categories kept.
+TEST(UseUtf8Characters, MakesTheCharacterTypeUtf8InEveryLocale) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  for (const char* locale : {"C", "POSIX", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+    const std::string numbers = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+    UseUtf8Characters();
+    EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+    std::mbstate_t state{};
+    wchar_t zhe = 0;
+    EXPECT_EQ(std::mbrtowc(&zhe, "\xD0\x96", 2, &state), 2u);  // "Ж"
+    EXPECT_EQ(zhe, L'\u0416');
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numbers);
+    EXPECT_EQ(std::setlocale(LC_MESSAGES, nullptr), messages);
+  }
+  std::setlocale(LC_ALL, before.c_str());
 }
 
 }  // namespace

@@ -41,6 +41,14 @@ StartOptions AsAPlayer(const std::string& display, const std::filesystem::path& 
           .output = output};
 }
 
+StartOptions WithNoLocale(StartOptions options) {
+  for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_COLLATE", "LC_MESSAGES",
+                           "LC_MONETARY", "LC_NUMERIC", "LC_TIME", "LC_PAPER", "LC_NAME",
+                           "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+    options.unset.emplace_back(name);
+  return options;
+}
+
 // --- processes ---
 
 void Process::Start(const std::vector<std::string>& argv, const StartOptions& options) {

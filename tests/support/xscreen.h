@@ -24,6 +24,10 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 bool OnPath(const std::string& name);
 
+// For xdotool alone, which reads the text it types in the C library's character type: UTF-8,
+// while the program under test runs in the player's locale.
+inline const std::pair<std::string, std::string> Utf8ForTool{"LC_ALL", "C.UTF-8"};
+
 struct StartOptions {
   std::filesystem::path folder = {};  // working folder; empty: the caller's
   Environment set = {};
@@ -36,6 +40,8 @@ struct StartOptions {
 // session, no desktop settings).
 StartOptions AsAPlayer(const std::string& display, const std::filesystem::path& folder,
                        const std::filesystem::path& output = {});
+// The same options with no locale at all, as on a fresh Debian.
+StartOptions WithNoLocale(StartOptions options);
 
 // A child process in a process group of its own. The group is ended on every path: by Stop,
 // by the destructor, and by the kernel if the caller itself dies.

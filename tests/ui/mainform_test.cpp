@@ -1,4 +1,4 @@
-// The main window's start-up, its failures, the fall timer's work and the three commands that
+// The main window's start-up, the fall timer's work and the three commands that
 // act on the game, each in a start-up folder of its own.
 #include <QImage>
 #include <QScreen>
@@ -22,13 +22,6 @@ int CountOccupiedInterior(const TPole& pole) {
     for (int y = InteriorFirst; y <= InteriorLastXY; ++y)
       for (int z = InteriorFirst; z <= InteriorLastZ; ++z) count += pole.at(x, y, z).Count;
   return count;
-}
-
-void ExpectNoGame(const TMain& window) {
-  EXPECT_FALSE(window.State().Playing);
-  EXPECT_FALSE(window.Timer1->Enabled());
-  EXPECT_EQ(window.Label1->text(), "0");
-  EXPECT_EQ(window.Label4->text(), "NONAME");
 }
 
 // The back corner of the frame grid, as drawn in the well view.
@@ -152,89 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
                       IntervalCase{"ZeroRunsFastest", Settings(0, 0), 5},
                       IntervalCase{"Largest", Settings(0, 65535), 65535},
                       IntervalCase{"LongerFileUsesFirstFourBytes", {0, 7, 0x2C, 0x01, 9, 9}, 300}),
-    [](const auto& tested) { return std::string(tested.param.name); });
-
-// --- failed start-up steps ---
-
-struct FailureCase {
-  const char* name;
-  std::optional<Bytes> settings;
-  std::optional<Bytes> pieces;
-  const char* fileNamed;  // in the error text
-  int interval;           // what the timer is left with
-  bool settingsRead;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
-
-class StartFailureTest : public MainWindowTest, public ::testing::WithParamInterface<FailureCase> {
- protected:
-  void SetUp() override {
-    const FailureCase& c = GetParam();
-    if (c.settings) folder.Write("Data/Sys/Opt.zdt", *c.settings);
-    if (c.pieces) folder.Write("Data/Sys/blocks.dat", *c.pieces);
-    folder.Write("Data/Sounds/music00.mid", {1});
-    folder.Write("Data/Sounds/music01.mid", {1});
-    folder.Write("Data/Sounds/music02.mid", {1});
-  }
-};
-
-const Bytes GoodPieces = Pieces(Library(Cubes({{2, 2, 2}})));
-
-TEST_P(StartFailureTest, ReportsTheFileAndSkipsTheRest) {
-  const FailureCase& c = GetParam();
-  TMain& main = Start();
-
-  ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_TRUE(boxes.Boxes[0].Error);
-  EXPECT_TRUE(boxes.Boxes[0].Text.contains(QString::fromLatin1(c.fileNamed)))
-      << boxes.Boxes[0].Text.toStdString();
-  EXPECT_TRUE(boxes.Boxes[0].Text.endsWith('.'));
-  EXPECT_EQ(main.Timer1->Interval(), c.interval);
-  EXPECT_FALSE(main.PiecesLoaded());
-  EXPECT_TRUE(main.OutPole->Image().isNull());  // nothing drawn
-  ExpectNoGame(main);
-  // Music comes after the settings: with them unread it is never tried.
-  if (c.settingsRead) {
-    EXPECT_EQ(music.Created, 1);
-  } else {
-    EXPECT_EQ(music.Created, 0);
-  }
-}
-
-TEST_P(StartFailureTest, CommandsAfterwardsSayWhatIsMissing) {
-  TMain& main = Start();
-  boxes.Boxes.clear();
-
-  main.SpeedButton3->click();  // New game
-  ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_TRUE(boxes.Boxes[0].Error);
-  EXPECT_TRUE(boxes.Boxes[0].Text.contains("blocks.dat")) << boxes.Boxes[0].Text.toStdString();
-  ExpectNoGame(main);
-
-  main.SpeedButton10->click();  // Pause: no game, no box
-  EXPECT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_FALSE(main.Timer1->Enabled());
-
-  EXPECT_FALSE(Guarded(boxes, [&] { main.ShowPole(); }));
-  ASSERT_EQ(boxes.Boxes.size(), 2u);
-  EXPECT_TRUE(boxes.Boxes[1].Error);
-  EXPECT_TRUE(main.OutPole->Image().isNull());
-  main.OutPole->grab();  // painting without a picture
-
-  main.show();
-  main.ButExit->click();
-  EXPECT_FALSE(main.isVisible());
-  EXPECT_FALSE(Guarded(boxes, [&] { main.ShowPole(); }));  // nothing left to draw with
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Steps, StartFailureTest,
-    ::testing::Values(
-        FailureCase{"SettingsMissing", std::nullopt, GoodPieces, "Opt.zdt", 100, false},
-        FailureCase{"SettingsShort", Bytes{0, 0, 50}, GoodPieces, "Opt.zdt", 100, false},
-        FailureCase{"PiecesMissing", Settings(1, 50), std::nullopt, "blocks.dat", 50, true},
-        FailureCase{"PiecesShort", Settings(1, 50), Bytes(319, 0), "blocks.dat", 50, true}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 // --- music ---

@@ -124,6 +124,9 @@ TEST_F(MusicStartTest, StartsOnlyOnceTheFirstPictureIsPainted) {
   EXPECT_TRUE(main.WaitForMusic());
   EXPECT_EQ(log.Made, 1);
   EXPECT_EQ(log.Played, 1);
+  // The player stops with the window, while the log it writes to is still here.
+  window.reset();
+  EXPECT_EQ(log.Destroyed, 1);
 }
 
 // The well is drawn and the game runs while the synthesizer is still starting; its failure

@@ -105,29 +105,43 @@ TEST_F(OptionsTest, CancelCloseBoxAndEscapeLeaveTheFileAsItWas) {
   }
 }
 
-TEST_F(OptionsTest, UnreadableFileIsReportedAndTheGameGoesOn) {
+// A file that cannot be read is told while the game stands still; the window then opens on
+// the design's values (music on, an interval of 100), whatever it showed last, so that its OK
+// can mend the file. Cancel leaves the file as it was.
+TEST_F(OptionsTest, UnreadableFileIsReportedAndTheWindowOpensOnTheDesignValues) {
   struct Case {
     const char* name;
     bool present;
     Bytes file;
   };
-  const Case cases[] = {{"missing", false, {}}, {"empty", true, {}}, {"short", true, {1, 0, 100}}};
+  const Case cases[] = {{"missing", false, {}}, {"empty", true, {}}, {"short", true, {0, 0, 10}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(Sys("Opt.zdt"));
     if (c.present) folder.Write("Data/Sys/Opt.zdt", c.file);
     boxes.Boxes.clear();
+    Opt()->CheckBox1->setChecked(false);
+    Opt()->TrackBar1->setValue(20);
     TOpt& opt = Open();
-    EXPECT_FALSE(opt.isVisible());
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_TRUE(boxes.Boxes[0].Error);
     EXPECT_TRUE(boxes.Boxes[0].Text.contains("Opt.zdt")) << boxes.Boxes[0].Text.toStdString();
-    // The box shows while the game stands still; afterwards the game goes on.
     EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
+    ASSERT_TRUE(opt.isVisible());
+    EXPECT_TRUE(opt.CheckBox1->isChecked());
+    EXPECT_EQ(opt.TrackBar1->value(), 10);
+    EXPECT_FALSE(Main().isEnabled());
+    opt.Button2->click();
     EXPECT_TRUE(Main().isEnabled());
     EXPECT_TRUE(Main().Timer1->Enabled());
     EXPECT_EQ(std::filesystem::exists(Sys("Opt.zdt")), c.present);
+    if (c.present) {
+      EXPECT_EQ(ReadBytes(Sys("Opt.zdt")), c.file);
+    }
   }
+  // OK writes a whole file in the place of a missing one.
+  Open().Button1->click();
+  EXPECT_EQ(ReadBytes(Sys("Opt.zdt")), (Bytes{1, 0, 100, 0}));
 }
 
 TEST_F(OptionsTest, FailedWriteIsReportedAndTheWindowStaysOpen) {

@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <tuple>
 
 #include "keys_support.h"
@@ -51,6 +53,19 @@ void CloseWindow(SideWindow& window, CloseBy how) {
   }
 }
 
+// A click on the main window: the window system gives it the focus. QWidget::activateWindow()
+// would do nothing here, as a window counts as active while its transient child has the focus.
+void ClickOnMain(TMain& main) {
+  QWindow* window = main.windowHandle();
+  ASSERT_NE(window, nullptr);
+  QSignalSpy focus(qApp, &QGuiApplication::focusWindowChanged);
+  window->requestActivate();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return std::any_of(focus.cbegin(), focus.cend(),
+                       [&](const QList<QVariant>& args) { return args.at(0).value<QWindow*>() == window; });
+  })) << "the main window never had the focus";
+}
+
 // On screen and active, as in play: the main window has the keyboard.
 class ShownMainTest : public SideWindowTest {
  protected:
@@ -81,7 +96,7 @@ TEST_P(ProtocolTest, GameStandsStillWhileOpenAndResumesOnlyWhilePlaying) {
     EXPECT_FALSE(main.Timer1->Enabled());
     EXPECT_FALSE(main.isEnabled());
     // Even when the player clicks the main window meanwhile, the game keys do nothing.
-    QApplication::setActiveWindow(&main);
+    ClickOnMain(main);
     for (const KeyStroke key : {KeyStroke{Qt::Key_Left, Scan::Left}, KeyStroke{Qt::Key_Down, Scan::Down},
                                 KeyStroke{Qt::Key_Space, Scan::Space}, KeyStroke{Qt::Key_Q, Scan::Q}}) {
       Press(&main, key);
@@ -124,7 +139,7 @@ TEST_P(ActivationTest, MainWindowActivatedGivesTheFocusBackToTheOpenWindow) {
   SideWindow* side = GetParam().window(Main().Sides());
   (main.*GetParam().button)->click();
   ASSERT_TRUE(QTest::qWaitForWindowActive(side));
-  QApplication::setActiveWindow(&main);
+  ClickOnMain(main);
   EXPECT_TRUE(QTest::qWaitForWindowActive(side));
   EXPECT_TRUE(side->isVisible());
   CloseWindow(*side, CloseBy::Button);
