@@ -21,8 +21,12 @@ bool OpenDialog(const QWidget* window, const QWidget* main) {
   return window != main && window->isVisible() && window->windowType() == Qt::Dialog;
 }
 
+// Set on a dialog's window while it comes back from a minimise, until it is on the screen.
+constexpr const char* Returning = "zalmoReturning";
+
 void BringBack(QWidget* dialog) {
   if (!dialog->isVisible()) return;  // closed meanwhile
+  if (QWindow* window = dialog->windowHandle()) window->setProperty(Returning, true);
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window->isVisible() && window->isMinimized())
       window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -55,6 +59,17 @@ class MinimisedDialogs final : public QObject {
   using QObject::QObject;
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && watched->isWindowType()) {
+      // The keyboard asked for before the window manager had mapped the dialog again may have
+      // gone nowhere (KWin, one time in ten): asked again once it is on the screen.
+      auto* shown = static_cast<QWindow*>(watched);
+      if (shown->isExposed() && shown->property(Returning).toBool()) {
+        shown->setProperty(Returning, false);
+        for (QWidget* window : QApplication::topLevelWidgets())
+          if (window->windowHandle() == shown) GiveKeyboard(window);
+      }
+      return false;
+    }
     if (!watched->isWidgetType()) return false;
     auto* window = static_cast<QWidget*>(watched);
     if (!IsDialog(window)) return false;
