@@ -57,7 +57,6 @@ class FallTimer : public QObject {
   // While held no tick comes, whatever enables the timer meanwhile; a timer enabled when the
   // hold ends starts a full interval, as after a pause.
   void SetHeld(bool held);
-  bool Held() const { return held_; }
   // Holds the timer while `window` is minimised: nobody watches the well then.
   void HoldWhileMinimised(QWidget* window);
 
