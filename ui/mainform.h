@@ -161,8 +161,8 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   TPole shownPole_;
   render::Stencil setka_;                 // the frame grid
   bool piecesLoaded_ = false;
-  // The score of the game that ended last: the one the name window enters in the table, even
-  // if a new game has begun before the table could be written.
+  // The score of the game that ended last: the one the name window enters in the table (no
+  // game starts while the name window is open).
   std::uint16_t finishedScore_ = 0;
   bool closing_ = false;
 };
