@@ -1,6 +1,8 @@
 // The fall timer and its tick schedule.
 #include "ui/falltimer.h"
 
+#include <QEvent>
+
 #include <algorithm>
 #include <limits>
 
@@ -59,16 +61,37 @@ int FallTimer::RemainingTime() const {
                                                  std::numeric_limits<int>::max()));
 }
 
+void FallTimer::SetHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  if (held) {
+    timer_.stop();
+    ++generation_;
+  } else if (enabled_) {
+    Restart();
+  }
+}
+
+void FallTimer::HoldWhileMinimised(QWidget* window) { window->installEventFilter(this); }
+
+bool FallTimer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange && watched->isWidgetType())
+    SetHeld(static_cast<QWidget*>(watched)->isMinimized());
+  return false;
+}
+
 void FallTimer::Restart() {
   ++generation_;
   schedule_.Start(Now(), static_cast<std::int64_t>(interval_) * NsPerMs);
   Arm();
 }
 
-void FallTimer::Arm() { timer_.start(RemainingTime()); }
+void FallTimer::Arm() {
+  if (!held_) timer_.start(RemainingTime());
+}
 
 void FallTimer::Fire() {
-  if (!enabled_) return;
+  if (!enabled_ || held_) return;
   const unsigned generation = generation_;
   // One tick at a time against the clock: a handler that took long (a message box) turns the
   // rest of a late burst into a stall instead of a row of stale ticks.

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,12 @@ class FallTimer : public QObject {
   // Milliseconds to the next tick (rounded up), -1 while stopped.
   int RemainingTime() const;
 
+  // While held no tick comes, whatever enables the timer meanwhile; a timer enabled when the
+  // hold ends starts a full interval, as after a pause.
+  void SetHeld(bool held);
+  // Holds the timer while `window` is minimised: nobody watches the well then.
+  void HoldWhileMinimised(QWidget* window);
+
  signals:
   void Tick();
 
@@ -61,6 +68,7 @@ class FallTimer : public QObject {
   void Restart();
   void Arm();
   void Fire();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   Clock clock_;
   QElapsedTimer elapsed_;
@@ -68,6 +76,7 @@ class FallTimer : public QObject {
   TickSchedule schedule_;
   int interval_ = 100;
   bool enabled_ = false;
+  bool held_ = false;
   unsigned generation_ = 0;  // counts restarts, so a tick's handler that restarts us is seen
 };
 

@@ -19,6 +19,7 @@
 #include "ui/chamform.h"
 #include "ui/helpform.h"
 #include "ui/keys.h"
+#include "ui/focus.h"
 #include "ui/layoutscreen.h"
 #include "ui/mainlayout.h"
 #include "ui/messages.h"
@@ -52,6 +53,7 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
   setAutoFillBackground(true);
 
   Timer1 = new FallTimer(this);
+  Timer1->HoldWhileMinimised(this);
   connect(Timer1, &FallTimer::Tick, this, [this] { Guarded(boxes_, [this] { Timer1Timer(); }); });
   BuildLayout();
   presentation_.emplace(*this, *Panel1);
@@ -113,7 +115,7 @@ void TMain::MusicFailed(const QString& text) {
   Timer1->SetEnabled(false);
   ReportError(boxes_, text);
   if (falling && game_.Playing) Timer1->SetEnabled(true);
-  if (isEnabled()) TakeKeyboardBack();
+  if (isEnabled()) GiveKeyboard(this);
 }
 
 // Opening the synthesizer's libraries, the soundfont and the sound device takes longer than
@@ -148,8 +150,7 @@ void TMain::ShowOnScreen() {
   }
   SetFullscreenMode();  // the verdict comes with the activation
   showFullScreen();
-  raise();
-  activateWindow();
+  GiveKeyboard(this);
 }
 
 bool TMain::event(QEvent* event) {
@@ -181,11 +182,7 @@ void TMain::FormActivate() {
 bool TMain::KeepOpenWindowOnTop() {
   QWidget* above = WindowAboveMain(this);
   if (above == nullptr) return false;
-  if (auto* side = dynamic_cast<SideWindow*>(above); side != nullptr && side->ReclaimKeyboard())
-    return true;
-  above->raise();
-  above->activateWindow();
-  TakeFocusNow(above);
+  GiveKeyboard(above);
   return true;
 }
 
@@ -311,7 +308,11 @@ void TMain::Timer1Timer() {
 
 // --- command buttons ---
 
-void TMain::SpeedButton3Click() { NewGame(); }
+void TMain::SpeedButton3Click() {
+  if (!NameWindowOpen()) NewGame();
+}
+
+bool TMain::NameWindowOpen() { return sides_.PName() != nullptr && sides_.PName()->RaiseIfOpen(); }
 
 template <typename Window>
 void TMain::OpenSideWindow(Window* (SideWindows::*which)() const) {
@@ -337,6 +338,7 @@ void TMain::ButExitClick() { close(); }
 void TMain::SpeedButton4Click() {
   // Without the pieces or the grid a loaded game could not go on.
   ReadPiecesIfMissing(QStringLiteral("Игра не может быть загружена"));
+  if (NameWindowOpen()) return;
   const FallHold hold(*this);
   Guarded(boxes_, [this] {
     const std::optional<QString> chosen = LoadChosenGame(dialogs_, this, paths_.Saves, game_);
@@ -365,14 +367,6 @@ void TMain::StartFallTimerIfPlaying() {
 }
 
 void TMain::SetMainEnabled(bool enabled) { setEnabled(enabled); }
-
-void TMain::TakeKeyboardBack() {
-  // Without a window manager nobody gives the keyboard back when a dialog or box closes.
-  if (isVisible() && !isActiveWindow()) {
-    activateWindow();
-    TakeFocusNow(this);  // Qt's request would bear the time of the click, older than the box
-  }
-}
 
 // --- keyboard ---
 

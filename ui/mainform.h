@@ -18,6 +18,7 @@
 #include "platform/music.h"
 #include "render/canvas.h"
 #include "ui/falltimer.h"
+#include "ui/focus.h"
 #include "ui/mainwidgets.h"
 #include "ui/presentation.h"
 #include "ui/sidewindow.h"
@@ -112,7 +113,7 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
    public:
     explicit FallHold(TMain& main) : main_(main) { main_.StopFallTimer(); }
     ~FallHold() {
-      main_.TakeKeyboardBack();
+      GiveKeyboard(&main_);
       main_.StartFallTimerIfPlaying();
     }
     FallHold(const FallHold&) = delete;
@@ -124,7 +125,8 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
 
   void BuildLayout();
   void MoveDone(const MoveOutcome& outcome);
-  void TakeKeyboardBack();
+  // The name window waiting for another try comes back instead of a new or loaded game.
+  bool NameWindowOpen();
   // Reads the pieces and makes the grid where the start-up stopped before them. Throws,
   // starting with `refused`, when the piece file cannot be read or the grid is gone.
   void ReadPiecesIfMissing(const QString& refused);
@@ -159,8 +161,8 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   TPole shownPole_;
   render::Stencil setka_;                 // the frame grid
   bool piecesLoaded_ = false;
-  // The score of the game that ended last: the one the name window enters in the table, even
-  // if a new game has begun before the table could be written.
+  // The score of the game that ended last: the one the name window enters in the table (no
+  // game starts while the name window is open).
   std::uint16_t finishedScore_ = 0;
   bool closing_ = false;
 };

@@ -10,7 +10,7 @@
 #include <QShowEvent>
 
 #include "platform/errortext.h"
-#include "ui/x11window.h"
+#include "ui/focus.h"
 
 namespace zalmo::ui {
 namespace {
@@ -30,6 +30,9 @@ class CentredBox : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
+    // A box brought back from a minimise stays where it was: its frame is known by then, and
+    // centring by it would move the box by half the title bar (openbox, KWin).
+    if (event->spontaneous()) return;
     if (QScreen* where = screen()) {
       QRect frame = frameGeometry();
       frame.moveCenter(where->geometry().center());
@@ -47,10 +50,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
   }
   // Without a window manager the keyboard falls to the root window when the box goes, and a
   // window manager may hand it elsewhere: it goes back to the window that had it.
-  if (before && before->isVisible()) {
-    before->activateWindow();
-    TakeFocusNow(before);
-  }
+  GiveKeyboard(before);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <QKeyEvent>
 
+#include <exception>
+
+#include "ui/focus.h"
 #include "ui/messages.h"
 #include "ui/names.h"
 
@@ -30,7 +33,11 @@ TPName::TPName(SideWindowHost& host)
   Button1->installEventFilter(this);
 }
 
-void TPName::Button1Click() { close(); }
+void TPName::Button1Click() {
+  confirming_ = true;
+  close();
+  confirming_ = false;
+}
 
 void TPName::Fill() {
   updateFailed_ = false;
@@ -43,8 +50,32 @@ bool TPName::FormClose() {
   host_.SetMainEnabled(true);
   if (givingUp_) return true;
   host_.SetPlayerName(KeptName(Edit1->text()));
-  updateFailed_ = !Guarded(host_.Boxes(), [this] { host_.ChamAdd(); });
+  try {
+    host_.ChamAdd();
+    updateFailed_ = false;
+  } catch (...) {
+    // The box says both ways on: the window itself shows no way out but OK.
+    updateFailed_ = true;
+    ReportError(host_.Boxes(), WithFullStop(ErrorText(std::current_exception())) +
+                                   QStringLiteral("\n\nЧтобы попробовать ещё раз, нажмите «ОК»; "
+                                                  "чтобы отказаться от записи результата, "
+                                                  "нажмите Esc."));
+  }
   return !updateFailed_;
+}
+
+void TPName::closeEvent(QCloseEvent* event) {
+  // A close that is not OK's comes from a window manager (a close box that openbox and KWin
+  // draw all the same, Alt+F4): the player did not confirm the name, so the entry is given up.
+  givingUp_ = !confirming_;
+  SideWindow::closeEvent(event);
+  givingUp_ = false;
+}
+
+bool TPName::RaiseIfOpen() {
+  if (!isVisible()) return false;
+  GiveKeyboard(this);
+  return true;
 }
 
 void TPName::showEvent(QShowEvent* event) {

@@ -2,11 +2,13 @@
 #include "ui/sidewindow.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
 
 #include <cstdlib>
 
+#include "ui/focus.h"
 #include "ui/messages.h"
 #include "ui/x11window.h"
 
@@ -66,11 +68,7 @@ void SideWindow::GiveBackMain() {
   host_.StartFallTimerIfPlaying();
 }
 
-void SideWindow::ActivateMain() {
-  if (QWidget* main = host_.MainWidget()) {
-    main->activateWindow();
-  }
-}
+void SideWindow::ActivateMain() { GiveKeyboard(host_.MainWidget()); }
 
 namespace {
 
@@ -88,12 +86,24 @@ bool SideWindow::ReclaimKeyboard() {
   QTimer::singleShot(0, this, [this] {
     const QWidget* main = host_.MainWidget();
     if (!isVisible() || main == nullptr || main->isEnabled()) return;
-    // Past QDialog's own showing, which hands the focus widget a tab's focus: a line edit
-    // would select what was typed.
+    // A dialog's showing hands its focus widget a tab's focus (from Qt 6.5 on even past
+    // QDialog's own showing), and a line edit then selects all it holds: what was typed, and
+    // where the cursor stood, stay as they were.
+    auto* edit = qobject_cast<QLineEdit*>(focusWidget());
+    const int cursor = edit != nullptr ? edit->cursorPosition() : 0;
+    const int selected = edit != nullptr ? edit->selectionStart() : -1;
+    const int length = edit != nullptr ? edit->selectionLength() : 0;
     shownAnew_ = true;
     QWidget::setVisible(false);
     QWidget::setVisible(true);
     shownAnew_ = false;
+    if (edit == nullptr) return;
+    if (selected >= 0) {
+      edit->setSelection(selected, length);
+    } else {
+      edit->deselect();
+      edit->setCursorPosition(cursor);
+    }
   });
   return true;
 }
@@ -150,10 +160,6 @@ void SideWindow::WatchFrame() {
 std::optional<QMargins> SideWindow::KnownFrame() const {
   const QMargins frame = FrameMargins();
   if (frame.isNull()) return std::nullopt;
-  // A frame window the manager has made but not yet sized gives margins below zero (KWin at
-  // its start): centring by it would put the window's corner in the middle of the screen.
-  if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
-    return std::nullopt;
   return frame;
 }
 

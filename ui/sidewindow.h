@@ -50,7 +50,7 @@ class SideWindow : public QDialog {
 
   // Where the compositor refuses the program's requests for the keyboard (Wayland), shows the
   // window anew, once Qt has handled the activation at hand, so that the compositor gives it
-  // the keyboard. False where a request serves.
+  // the keyboard back. False where a request serves. GiveKeyboard asks this first.
   bool ReclaimKeyboard();
 
  protected:
@@ -60,7 +60,7 @@ class SideWindow : public QDialog {
   virtual bool FormClose();
   // Enables the main window and starts the fall timer while a game is in progress.
   void GiveBackMain();
-  // Gives the main window the focus; without a window manager nobody else does.
+  // Gives the main window the keyboard (GiveKeyboard); without a window manager nobody else does.
   void ActivateMain();
   void CentreOnScreen();
   void showEvent(QShowEvent* event) override;
@@ -76,8 +76,7 @@ class SideWindow : public QDialog {
  private:
   static constexpr int FrameCheckInterval = 25;  // ms
   static constexpr int FrameChecks = 120;        // three seconds in all: a busy machine
-  // The frame once it is really laid around the window; none before, and none while what is
-  // reported is smaller than the window itself (a frame the window manager has not sized yet).
+  // The frame once the window manager has laid it around the window; none before.
   std::optional<QMargins> KnownFrame() const;
   bool FrameCentred(const QMargins& frame) const;
   QRect Area() const;

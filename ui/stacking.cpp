@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QVariant>
+#include <QWindow>
 #include <QMetaObject>
 #include <QObject>
 #include <QWidget>
+
+#include "ui/focus.h"
+#include "ui/sidewindow.h"
 
 namespace zalmo::ui {
 namespace {
@@ -15,14 +21,37 @@ bool OpenDialog(const QWidget* window, const QWidget* main) {
   return window != main && window->isVisible() && window->windowType() == Qt::Dialog;
 }
 
+// Set on a dialog's window while it comes back from a minimise, until it is on the screen.
+constexpr const char* Returning = "zalmoReturning";
+
 void BringBack(QWidget* dialog) {
   if (!dialog->isVisible()) return;  // closed meanwhile
+  if (QWindow* window = dialog->windowHandle()) window->setProperty(Returning, true);
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window->isVisible() && window->isMinimized())
       window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   }
-  dialog->raise();
-  dialog->activateWindow();
+  GiveKeyboard(dialog);
+}
+
+// On Wayland Qt's own frame offers minimise and maximise on every window. The compositor
+// never says a window is minimised, nor can a program undo it: a box or file dialog would be
+// gone for good, with the game held behind it. It is shown anew, which maps it afresh. (A side
+// window comes back by itself: the main window takes the keyboard, and hands it back.)
+void ShowAnew(QWidget* dialog) {
+  if (!dialog->isVisible()) return;
+  if (QWindow* window = dialog->windowHandle())
+    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+  // QWidget's own: QDialog's would end a modal dialog's loop.
+  dialog->QWidget::setVisible(false);
+  dialog->QWidget::setVisible(true);
+  GiveKeyboard(dialog);
+}
+
+bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"wayland"); }
+
+bool IsDialog(const QWidget* window) {
+  return window->isWindow() && window->windowType() == Qt::Dialog;
 }
 
 class MinimisedDialogs final : public QObject {
@@ -30,15 +59,46 @@ class MinimisedDialogs final : public QObject {
   using QObject::QObject;
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType()) return false;
+    if (event->type() == QEvent::Expose && watched->isWindowType()) {
+      // The keyboard asked for before the window manager had mapped the dialog again may have
+      // gone nowhere (KWin, one time in ten): asked again once it is on the screen.
+      auto* shown = static_cast<QWindow*>(watched);
+      if (shown->isExposed() && shown->property(Returning).toBool()) {
+        shown->setProperty(Returning, false);
+        for (QWidget* window : QApplication::topLevelWidgets())
+          if (window->windowHandle() == shown) GiveKeyboard(window);
+      }
+      return false;
+    }
+    if (!watched->isWidgetType()) return false;
     auto* window = static_cast<QWidget*>(watched);
-    if (window->isWindow() && window->windowType() == Qt::Dialog && window->isVisible() &&
-        window->isMinimized()) {
+    if (!IsDialog(window)) return false;
+    if (event->type() == QEvent::Show && PlacedByCompositor()) WatchWaylandMinimise(window);
+    if (event->type() != QEvent::WindowStateChange || !window->isVisible()) return false;
+    // A dialog has a fixed size: maximised it would only go into the corner (Qt's frame on
+    // Wayland offers it all the same).
+    if (window->isMaximized()) window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+    if (window->isMinimized()) {
       // Queued: the window is still being told of the change.
       QMetaObject::invokeMethod(window, [window] { BringBack(window); }, Qt::QueuedConnection);
     }
     return false;
   }
+
+ private:
+  // The minimise is seen only as Qt's frame asks for it.
+  static void WatchWaylandMinimise(QWidget* dialog) {
+    QWindow* window = dialog->windowHandle();
+    if (window == nullptr || window->property(Watched).toBool() ||
+        dynamic_cast<SideWindow*>(dialog) != nullptr)
+      return;
+    window->setProperty(Watched, true);
+    connect(window, &QWindow::windowStateChanged, dialog, [dialog](Qt::WindowState state) {
+      if (state & Qt::WindowMinimized)
+        QMetaObject::invokeMethod(dialog, [dialog] { ShowAnew(dialog); }, Qt::QueuedConnection);
+    });
+  }
+  static constexpr const char* Watched = "zalmoMinimiseWatched";
 };
 
 }  // namespace

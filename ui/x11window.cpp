@@ -91,8 +91,14 @@ void SetFixedDialogHints(QWidget* window, bool closable) {
 void TakeFocusNow(QWidget* window) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr || !window->isVisible()) return;
-  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT,
-                      static_cast<xcb_window_t>(window->winId()), XCB_CURRENT_TIME);
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  // Only a window on the screen can take the focus; one not yet mapped takes it on mapping.
+  const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id),
+                                      nullptr),
+      &std::free);
+  if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return;
+  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
   xcb_flush(connection);
 }
 

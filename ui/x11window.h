@@ -14,7 +14,8 @@ void SetFixedDialogHints(QWidget* window, bool closable);
 
 // Gives the window the keyboard focus now. Qt asks with the time of the last event it saw,
 // which the server ignores when the focus has moved since (by a click, a tool, a window
-// manager): the window would stay on top without the keys. Does nothing off X11.
+// manager): the window would stay on top without the keys. A window not mapped yet is left to
+// take it on mapping. Does nothing off X11.
 void TakeFocusNow(QWidget* window);
 
 // Calls `focused` each time the X focus comes to `window`, also while a modal box keeps Qt

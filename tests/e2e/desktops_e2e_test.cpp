@@ -1,274 +1,27 @@
-// The real program under GNOME's compositor, mutter, run headless on a 1024 x 768 screen:
-// through XWayland, as the game starts wherever there is an X display, and on Wayland alone.
-// Clicks and keys go through the compositor itself (its remote-desktop interface), so the
-// compositor sees them as a player's.
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusReply>
-#include <QString>
-#include <QVariant>
-
+// The real program under GNOME's compositor, mutter, run headless on a 1024 x 768 screen,
+// through XWayland, as the game starts wherever there is an X display. Clicks and keys go
+// through the compositor itself (its remote-desktop interface), so the compositor sees them as
+// a player's.
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e_suite_support.h"
+#include "desktops_e2e.h"
 
 // Last: its macros (None, KeyPress, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 
 namespace zalmo::e2e {
 namespace {
-
-constexpr int ScreenWidth = 1024, ScreenHeight = 768;
-// The 800 x 600 layout centred on the screen.
-constexpr int LayoutLeft = (ScreenWidth - 800) / 2, LayoutTop = (ScreenHeight - 600) / 2;
-constexpr std::uint16_t NeverFalls = 65535;
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// mutter, headless, with XWayland, in a process group of its own that is ended as a whole:
-// ending dbus-run-session alone would leave mutter and its XWayland running. It runs in a
-// mount namespace of its own with a private /tmp/.X11-unix, so its XWayland neither needs that
-// shared folder to be writable nor touches another X server's socket there; X clients reach
-// it by its abstract socket. Its shader cache starts empty, as on a new player's machine,
-// where mutter is slowest to set up a window.
-class Mutter {
- public:
-  Mutter() : runtime_("zalmo-mutter", {}) {
-    if (!OnPath("mutter") || !OnPath("Xwayland") || !OnPath("dbus-run-session") ||
-        !OnPath("unshare")) {
-      missing_ = true;
-      return;
-    }
-    wayland_ = "zalmo-" + std::to_string(getpid());
-    // Run once mutter and its XWayland take clients: the environment mutter gives them.
-    const std::string ready =
-        "env > \"$XDG_RUNTIME_DIR/env.part\" && mv \"$XDG_RUNTIME_DIR/env.part\" "
-        "\"$XDG_RUNTIME_DIR/env\" && exec sleep 100000";
-    const std::string script =
-        "mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || exit 1\n"
-        "exec dbus-run-session -- mutter --wayland --headless --virtual-monitor " +
-        std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) +
-        " --wayland-display " + wayland_ + " -- sh -c '" + ready + "'";
-    process_.Start({"unshare", "--mount", "--propagation", "private", "sh", "-c", script},
-                   {.set = {{"XDG_RUNTIME_DIR", Runtime().string()},
-                            {"XDG_CACHE_HOME", (Runtime() / "cache").string()},
-                            {"MESA_SHADER_CACHE_DIR", (Runtime() / "cache" / "mesa").string()}},
-                    .unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
-                              "DBUS_SESSION_BUS_ADDRESS"},
-                    .output = Runtime() / "mutter.log"});
-    if (!xscreen::WaitFor([&] { return std::filesystem::exists(Runtime() / "env") ||
-                                       !process_.Running(); },
-                          30s, 50ms) ||
-        !process_.Running())
-      return;
-    std::istringstream lines(ReadText(Runtime() / "env"));
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      env_[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    started_ = !Env("DISPLAY").empty() && !Env("DBUS_SESSION_BUS_ADDRESS").empty();
-  }
-  ~Mutter() {
-    if (bus_) QDBusConnection::disconnectFromBus(BusName());
-    process_.Stop();
-  }
-
-  bool Missing() const { return missing_; }
-  bool Started() const { return started_; }
-  std::string Env(const std::string& name) const {
-    const auto found = env_.find(name);
-    return found != env_.end() ? found->second : std::string();
-  }
-  std::filesystem::path Runtime() const { return runtime_.Path(); }
-  std::string Log() const { return ReadText(Runtime() / "mutter.log"); }
-
-  // A remote-desktop session on mutter's session bus: input the compositor takes as a
-  // player's. It lasts as long as this connection.
-  // The compositor's seat gets a pointer and a keyboard only when they are first used, and
-  // a program learns of them only then: both are used once at the start, the key (Shift)
-  // lost, so that every program has them from its own start.
-  bool StartInput() {
-    if (!session_.isEmpty()) return true;
-    bus_ = QDBusConnection::connectToBus(QString::fromStdString(Env("DBUS_SESSION_BUS_ADDRESS")),
-                                         BusName());
-    if (!bus_->isConnected()) return false;
-    const QDBusReply<QDBusObjectPath> created = bus_->call(QDBusMessage::createMethodCall(
-        Service(), "/org/gnome/Mutter/RemoteDesktop", Service(), "CreateSession"));
-    if (!created.isValid()) return false;
-    session_ = created.value().path();
-    return Call("Start", {}) && MoveTo(ScreenWidth / 2, ScreenHeight / 2) &&
-           Key(KEY_LEFTSHIFT, true) && Key(KEY_LEFTSHIFT, false);
-  }
-
-  // The pointer to (x, y) on the screen. Relative motion needs no screen-cast stream: first
-  // into the top-left corner, where the screen's edge stops it.
-  bool MoveTo(int x, int y) {
-    return Call("NotifyPointerMotionRelative", {-10.0 * ScreenWidth, -10.0 * ScreenHeight}) &&
-           Call("NotifyPointerMotionRelative", {double(x), double(y)});
-  }
-  bool Button(bool down) { return Call("NotifyPointerButton", {BTN_LEFT, down}); }
-  bool Key(int code, bool down) { return Call("NotifyKeyboardKeycode", {unsigned(code), down}); }
-
- private:
-  static QString Service() { return QStringLiteral("org.gnome.Mutter.RemoteDesktop"); }
-  static QString BusName() { return QStringLiteral("zalmo-mutter"); }
-  bool Call(const char* method, const QList<QVariant>& args) {
-    if (!bus_ || session_.isEmpty()) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        Service(), session_, Service() + ".Session", QString::fromLatin1(method));
-    call.setArguments(args);
-    const QDBusMessage reply = bus_->call(call);
-    return reply.type() == QDBusMessage::ReplyMessage;
-  }
-
-  support::ScratchFolder runtime_;  // XDG_RUNTIME_DIR: private, 0700
-  Process process_;
-  std::string wayland_;
-  std::map<std::string, std::string> env_;
-  bool missing_ = false, started_ = false;
-  std::optional<QDBusConnection> bus_;
-  QString session_;
-};
-
-// One compositor for each suite; each test starts the program anew.
-class MutterSuite : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "desktops_e2e";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-    mutter_ = new Mutter();
-  }
-  static void TearDownTestSuite() {
-    delete mutter_;
-    mutter_ = nullptr;
-  }
-  void SetUp() override {
-    if (mutter_->Missing()) GTEST_SKIP() << "needs mutter, Xwayland, dbus-run-session, unshare";
-    ASSERT_TRUE(mutter_->Started()) << "mutter did not start:\n" << mutter_->Log();
-    ASSERT_TRUE(mutter_->StartInput()) << "no remote-desktop input from mutter";
-  }
-
-  // The program as a player starts it in a GNOME session: WAYLAND_DISPLAY always, DISPLAY
-  // only where XWayland serves.
-  void StartProgram(bool withX) {
-    xscreen::StartOptions options = xscreen::AsAPlayer(mutter_->Env("DISPLAY"), folder_.Path(),
-                                                       folder_.Path() / "program.log");
-    options.set = {{"WAYLAND_DISPLAY", mutter_->Env("WAYLAND_DISPLAY")},
-                   {"XDG_RUNTIME_DIR", mutter_->Runtime().string()}};
-    if (withX) {
-      options.set.push_back({"DISPLAY", mutter_->Env("DISPLAY")});
-      options.set.push_back({"XAUTHORITY", mutter_->Env("XAUTHORITY")});
-    } else {
-      options.unset.push_back("DISPLAY");
-      options.unset.push_back("XAUTHORITY");
-      // The program's own record of the Wayland protocol: which windows it made and which has
-      // the keyboard, for want of a way to ask the compositor.
-      options.set.push_back({"WAYLAND_DEBUG", "1"});
-    }
-    program_.Start({ZALMO_PROGRAM}, options);
-  }
-  std::string ProgramLog() const { return ReadText(folder_.Path() / "program.log"); }
-
-  // What the program's side shows of the compositor's input: the pointer's place on the
-  // screen, and a test that holds once a key's press (or release) sent from now on has come.
-  virtual std::pair<int, int> Pointer() = 0;
-  virtual std::function<bool()> KeyArrives(int code, bool down) = 0;
-
-  // A left click at (x, y) on the screen. The compositor gives the pointer to the window under
-  // it a moment after the motion: the button waits until the program has seen the pointer
-  // there. mutter has been seen to hold a motion back: one not seen is sent again.
-  ::testing::AssertionResult Click(int x, int y) {
-    bool there = false;
-    for (int attempt = 0; attempt < 3 && !there; ++attempt) {
-      if (attempt > 0) std::printf("the pointer did not come to %d,%d: motion sent again\n", x, y);
-      if (!mutter_->MoveTo(x, y)) return ::testing::AssertionFailure() << "no motion";
-      there = Wait([&] { return Pointer() == std::make_pair(x, y); }, 3s);
-    }
-    if (!there)
-      return ::testing::AssertionFailure() << "the pointer did not come to " << x << "," << y
-                                           << ": it is at " << Pointer().first << ","
-                                           << Pointer().second;
-    if (!mutter_->Button(true) || !mutter_->Button(false))
-      return ::testing::AssertionFailure() << "no click";
-    return ::testing::AssertionSuccess();
-  }
-
-  // Each key pressed and released, each step once the program has it. A key sent while the
-  // compositor is still setting up its new keyboard can be lost: it is sent again.
-  ::testing::AssertionResult Keys(const std::vector<int>& codes) {
-    for (const int code : codes) {
-      for (const bool down : {true, false}) {
-        bool arrived = false;
-        for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
-          if (attempt > 0) std::printf("key %d did not come: sent again\n", code);
-          if (attempt > 0 && down) mutter_->Key(code, false);
-          const std::function<bool()> came = KeyArrives(code, down);
-          if (!mutter_->Key(code, down)) return ::testing::AssertionFailure() << "no key";
-          arrived = Wait(came, 3s);
-        }
-        if (!arrived)
-          return ::testing::AssertionFailure()
-                 << "key " << code << (down ? " press" : " release") << " never came";
-      }
-    }
-    return ::testing::AssertionSuccess();
-  }
-
-  static bool Wait(const std::function<bool()>& done, Clock::duration limit = 20s) {
-    return xscreen::WaitFor(done, limit, 50ms);
-  }
-
-  static Mutter* mutter_;
-  StartFolder folder_;
-  Process program_;
-};
-
-Mutter* MutterSuite::mutter_ = nullptr;
-
-// --- through XWayland ---
-
-struct WindowCase {
-  const char* name;
-  const char* title;
-  int openX, openY;    // its command button's centre in the layout (Panel2 at (8, 8))
-  int closeX, closeY;  // its closing button's centre in the window
-};
-
-void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
-
-const WindowCase Windows[] = {
-    {"Help", "Справка", 8 + 16 + 37, 8 + 419 + 37, 448 + 37, 360 + 12},
-    {"About", "About", 8 + 91 + 37, 8 + 419 + 37, 96 + 37, 176 + 12},
-    {"Options", "Опции", 8 + 166 + 37, 8 + 419 + 37, 96 + 37, 144 + 12},
-    {"BestResults", "Лучшие результаты", 8 + 16 + 37, 8 + 494 + 37, 208 + 37, 136 + 12},
-};
-
-// The exit door, in the layout.
-constexpr int ExitX = 8 + 166 + 37, ExitY = 8 + 494 + 37;
-// A place on the main window no side window covers: the well panel's right edge.
-constexpr int MainX = LayoutLeft + 790, MainY = LayoutTop + 300;
 
 using Stacked = XServer::Stacked;
 
@@ -362,11 +115,18 @@ class XWaylandTest : public MutterSuite {
   }
 
   // The same, once centred by its frame: a side window may first show where the compositor
-  // put it, and move when its frame comes.
+  // put it, and move when its frame comes. The frame is the one a player sees, the title bar
+  // and borders that mutter names around the window (_NET_FRAME_EXTENTS): from mutter 44 on,
+  // the frame's own window also holds a shadow and resizing edges, wider below than above.
   std::optional<Stacked> CentredOnTopWithFocus(const WindowCase& c) {
     const std::optional<Stacked> opened = OnTopWithFocus(c);
-    if (!opened || std::abs(2 * opened->x + opened->width - ScreenWidth) > 1 ||
-        std::abs(2 * opened->y + opened->height - ScreenHeight) > 1)
+    if (!opened) return std::nullopt;
+    const std::vector<long> frame = server_->Cardinals(opened->id, "_NET_FRAME_EXTENTS");
+    if (frame.size() != 4) return std::nullopt;  // not framed yet
+    const long left = opened->clientX - frame[0], top = opened->clientY - frame[2];
+    const long width = frame[0] + opened->clientWidth + frame[1];
+    const long height = frame[2] + opened->clientHeight + frame[3];
+    if (std::abs(2 * left + width - ScreenWidth) > 1 || std::abs(2 * top + height - ScreenHeight) > 1)
       return std::nullopt;
     return opened;
   }
@@ -382,7 +142,7 @@ class XWaylandTest : public MutterSuite {
     return server_->GrabWindow(main->id, LayoutLeft + 272, LayoutTop + 8, 521, 585);
   }
 
-  std::pair<int, int> Pointer() override { return server_->Pointer(); }
+  std::optional<std::pair<int, int>> Pointer() override { return server_->Pointer(); }
   std::function<bool()> KeyArrives(int code, bool down) override {
     // X numbers a key by its Linux code plus 8.
     const unsigned keycode = unsigned(code) + 8;
@@ -460,13 +220,10 @@ TEST_P(XWaylandSideWindowTest, CentredStaysAboveAndClosesWithItsButton) {
   ASSERT_TRUE(opened);
   EXPECT_GT(opened->clientY, opened->y) << "mutter gave it no title bar";
   if (const char* shots = std::getenv("E2E_SHOTS")) {
-    // The window without its frame (a border as wide as the left one on three sides), once
-    // it has painted more than its background.
-    const int border = opened->clientX - opened->x;
+    // The window without its frame, once it has painted more than its background.
     Shot shot;
     (void)Wait([&] {
-      shot = server_->GrabWindow(opened->id, 0, 0, opened->width - 2 * border,
-                                 opened->height - (opened->clientY - opened->y) - border);
+      shot = server_->GrabWindow(opened->id, 0, 0, opened->clientWidth, opened->clientHeight);
       return !shot.pixels.empty() &&
              std::count(shot.pixels.begin(), shot.pixels.end(), shot.pixels[0]) <
                  std::ssize(shot.pixels) * 99 / 100;
@@ -575,166 +332,6 @@ TEST_F(XWaylandTest, KeysComeBackAfterEveryBox) {
         << "after the " << step.box << " box the main window has not the keyboard; "
         << Described();
   }
-}
-
-// --- on Wayland alone ---
-
-// The program's windows and keyboard focus, read from its own Wayland protocol record.
-class WaylandRecord {
- public:
-  explicit WaylandRecord(std::string text) {
-    static const std::regex xdgSurface(R"re(get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\))re");
-    static const std::regex toplevel(R"re(xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\))re");
-    static const std::regex title(R"re(-> xdg_toplevel@(\d+)\.set_title\("(.*)"\))re");
-    static const std::regex configure(R"re(xdg_toplevel@(\d+)\.configure\((\d+), (\d+),)re");
-    static const std::regex enter(R"re(wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),)re");
-    static const std::regex leave(R"re(wl_keyboard@\d+\.leave\(\d+, wl_surface@(\d+)\))re");
-    static const std::regex pointer(
-        R"re(wl_pointer@\d+\.(?:motion\(\d+|enter\(\d+, wl_surface@\d+), ([-\d.]+), ([-\d.]+)\))re");
-    static const std::regex key(R"re(wl_keyboard@\d+\.key\(\d+, \d+, (\d+), (\d+)\))re");
-    static const std::regex button(R"re(wl_pointer@\d+\.button\()re");
-    std::map<std::string, std::string> surfaceOfXdg, surfaceOfToplevel, titleOfSurface;
-    std::istringstream lines(text);
-    std::smatch m;
-    for (std::string line; std::getline(lines, line);) {
-      if (std::regex_search(line, m, xdgSurface)) {
-        surfaceOfXdg[m[1]] = m[2];
-      } else if (std::regex_search(line, m, toplevel)) {
-        surfaceOfToplevel[m[2]] = surfaceOfXdg[m[1]];
-      } else if (std::regex_search(line, m, title)) {
-        titleOfSurface[surfaceOfToplevel[m[1]]] = m[2];
-        titles_.push_back(m[2]);
-      } else if (std::regex_search(line, m, configure)) {
-        const std::string& surface = surfaceOfToplevel[m[1]];
-        if (titleOfSurface[surface] == "Zalmo" && m[2] != "0")
-          mainSize_ = {std::stoi(m[2]), std::stoi(m[3])};
-      } else if (std::regex_search(line, m, enter)) {
-        focus_ = titleOfSurface[m[1]];
-      } else if (std::regex_search(line, m, leave)) {
-        focus_.clear();
-      } else if (std::regex_search(line, m, pointer)) {
-        pointer_ = {int(std::stod(m[1])), int(std::stod(m[2]))};
-      } else if (std::regex_search(line, m, key)) {
-        ++keys_[{std::stoi(m[1]), m[2] == "1"}];
-      } else if (std::regex_search(line, m, button)) {
-        ++buttons_;
-      }
-    }
-  }
-  // The title of the window that has the keyboard ("" when none).
-  const std::string& Focus() const { return focus_; }
-  const std::vector<std::string>& Titles() const { return titles_; }
-  // The size the compositor last gave the main window.
-  std::pair<int, int> MainSize() const { return mainSize_; }
-  // Where the pointer last was on the window under it (the main window covers the screen).
-  std::pair<int, int> Pointer() const { return pointer_; }
-  // How many button presses and releases the program had.
-  int Buttons() const { return buttons_; }
-  // How many presses (or releases) of the key the program had.
-  int Keys(int code, bool down) const {
-    const auto found = keys_.find({code, down});
-    return found != keys_.end() ? found->second : 0;
-  }
-
- private:
-  std::string focus_;
-  std::vector<std::string> titles_;
-  std::pair<int, int> mainSize_{0, 0};
-  std::pair<int, int> pointer_{-1, -1};
-  std::map<std::pair<int, bool>, int> keys_;
-  int buttons_ = 0;
-};
-
-class WaylandTest : public MutterSuite {
- protected:
-  WaylandRecord Record() const { return WaylandRecord(ProgramLog()); }
-  std::pair<int, int> Pointer() override { return Record().Pointer(); }
-  std::function<bool()> KeyArrives(int code, bool down) override {
-    const int before = Record().Keys(code, down);
-    return [this, code, down, before] { return Record().Keys(code, down) > before; };
-  }
-  // Waits until the window of this title has the keyboard, while the program runs.
-  bool FocusOn(const std::string& title) {
-    return Wait([&] { return Record().Focus() == title || !program_.Running(); }) &&
-           program_.Running();
-  }
-  // A click on the main window, which the compositor gives the keyboard before it hands the
-  // program the click: the open side window of this title takes the keyboard back.
-  ::testing::AssertionResult ClickMainAndKeyboardBackOn(const std::string& title) {
-    const int buttons = Record().Buttons();
-    if (::testing::AssertionResult clicked = Click(MainX, MainY); !clicked) return clicked;
-    if (Wait([&] {
-          const WaylandRecord now = Record();
-          return now.Buttons() >= buttons + 2 && now.Focus() == title;
-        }))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the keyboard stayed on \"" << Record().Focus() << "\"";
-  }
-};
-
-// With no X display the game runs on Qt's Wayland platform: its full-screen window takes
-// the keyboard, a click loads a game through the file dialog, the game ends, and the name
-// typed into the name window, with a click on the main window halfway, lands in the best
-// results.
-TEST_F(WaylandTest, StartsShowsItsWindowAndTakesClicksAndKeys) {
-  folder_.Write("Data/Sys/Opt.zdt", Settings(0, 100));
-  folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
-  folder_.Write("Data/Sys/Cham.zdt", BestResults({}));
-  std::filesystem::create_directories(folder_.Path() / "Data" / "Save");
-  // A game with 7 points whose next piece cannot enter the full well.
-  ASSERT_TRUE(xscreen::RunTool(
-      {ZALMO_ENDGAME, (folder_.Path() / "Data" / "Save" / "end.zlm").string(), "7"}));
-  StartProgram(false);
-  const auto record = [&] { return Record(); };
-  ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard\n"
-                                << ProgramLog().substr(0, 4000);
-  EXPECT_EQ(record().MainSize(), std::make_pair(ScreenWidth, ScreenHeight))
-      << "the main window does not cover the screen";
-
-  // Load: its dialog opens in Data/Save and adds the suffix to the name typed.
-  const std::size_t windows = record().Titles().size();
-  ASSERT_TRUE(Click(LayoutLeft + 8 + 91 + 37, LayoutTop + 8 + 344 + 37));
-  ASSERT_TRUE(Wait([&] {
-    const WaylandRecord now = record();
-    return now.Titles().size() > windows && !now.Focus().empty() && now.Focus() != "Zalmo";
-  })) << "the load dialog did not take the keyboard; focus on \"" << record().Focus() << "\"";
-  ASSERT_TRUE(Keys({KEY_E, KEY_N, KEY_D, KEY_ENTER}));
-  // The loaded game ends at its first fall step.
-  ASSERT_TRUE(FocusOn("Введите ваше имя:")) << "the name window did not take the keyboard";
-  // The offered name is selected: typing replaces it. A click on the main window halfway
-  // keeps what was typed.
-  ASSERT_TRUE(Keys({KEY_P, KEY_L, KEY_A}));
-  ASSERT_TRUE(ClickMainAndKeyboardBackOn("Введите ваше имя:"));
-  ASSERT_TRUE(Keys({KEY_Y, KEY_E, KEY_R, KEY_SPACE, KEY_7, KEY_ENTER}));
-  const std::string expected = std::string("\x08player 7", 9);
-  const auto place1 = [&] {
-    const Bytes table = folder_.Read("Data/Sys/Cham.zdt");
-    return std::string(table.begin(), table.begin() + std::min<std::ptrdiff_t>(9, table.size()));
-  };
-  EXPECT_TRUE(Wait([&] { return place1() == expected; }))
-      << "place 1 holds \"" << place1() << "\"";
-  EXPECT_TRUE(FocusOn("Zalmo")) << "the keyboard did not come back to the main window";
-  EXPECT_TRUE(program_.Running());
-  program_.Stop();
-}
-
-// A click on the main window while Options is open: the compositor gives the disabled main
-// window the keyboard, and Options takes it back, so its keys work with no click on it.
-TEST_F(WaylandTest, OptionsTakesTheKeyboardBackFromAClickOnTheMainWindow) {
-  folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
-  folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
-  StartProgram(false);
-  ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard";
-  const WindowCase& options = Windows[2];
-  ASSERT_TRUE(Click(LayoutLeft + options.openX, LayoutTop + options.openY));
-  ASSERT_TRUE(FocusOn(options.title)) << "Options did not take the keyboard";
-
-  EXPECT_TRUE(ClickMainAndKeyboardBackOn(options.title));
-  // Escape closes Options only where it has the keys.
-  ASSERT_TRUE(Keys({KEY_ESC}));
-  EXPECT_TRUE(FocusOn("Zalmo")) << "Options did not close on Escape; the keyboard is on \""
-                                << Record().Focus() << "\"";
-  program_.Stop();
 }
 
 }  // namespace

@@ -437,8 +437,8 @@ TEST_F(EndToEnd, GameOverBoxGivesTheKeysBack) {
 }
 
 // A best-results table the program may not write: OK reports it and the name window stays
-// for another try, yet the player goes on: a new game plays with the keys, and Escape on the
-// name window gives the entry up.
+// for another try; New game brings it back rather than start under it, Escape on it gives the
+// entry up, and then a new game plays with the keys.
 TEST_F(EndToEnd, UnwritableTableLeavesTheGamePlayable) {
   const TGameState state = TowerGame();
   const RecordBytes record = WriteRecord(state);
@@ -466,29 +466,28 @@ TEST_F(EndToEnd, UnwritableTableLeavesTheGamePlayable) {
   EXPECT_EQ(folder_.Read("Data/Sys/Cham.zdt"), table);
   ASSERT_FALSE(server_->WindowsTitled(nameTitle).empty()) << "the name window did not stay";
 
-  // New game: the main window keeps the focus and Space plays, beside the name window.
+  // New game while the name window waits: no game starts under it, the name window has the
+  // keyboard again and the finished well stays.
+  ASSERT_TRUE(input_->Click(NewGameButton.x, NewGameButton.y));
+  ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == nameTitle; }, 10s))
+      << "New game did not bring the name window back";
   const std::vector<XServer::Window> names = server_->WindowsTitled(nameTitle);
   ASSERT_FALSE(names.empty());
   covering_ = names[0];
-  ASSERT_TRUE(input_->Click(NewGameButton.x, NewGameButton.y));
-  model_.emplace(Square);
-  ASSERT_TRUE(WellShows("new_game"));
-  ASSERT_TRUE(Press({Space}));
-  ASSERT_TRUE(WellShows("played_beside_the_name_window"));
-  EXPECT_EQ(server_->FocusTitle(), "Zalmo");
-  EXPECT_FALSE(server_->WindowsTitled(nameTitle).empty()) << "the name window went";
+  ASSERT_TRUE(WellShows("kept_under_the_name_window"));
 
   // Escape on the name window gives the entry up; the keys are the game's again.
-  ASSERT_TRUE(input_->Click(names[0].x + 8 + 120, names[0].y + 8 + 10));
-  ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == nameTitle; }, 10s))
-      << "the name window did not take the focus";
   ASSERT_TRUE(input_->Keys({"Escape"}));
   ASSERT_TRUE(WindowCloses(nameTitle)) << "Escape did not give the entry up";
   ASSERT_TRUE(WaitUntil([&] { return server_->FocusTitle() == "Zalmo"; }, 10s))
       << "the main window did not get the focus back";
   EXPECT_EQ(folder_.Read("Data/Sys/Cham.zdt"), table);
   covering_.reset();
-  ASSERT_TRUE(Press({Left}));
+  // Then New game starts a game that the keys play.
+  ASSERT_TRUE(input_->Click(NewGameButton.x, NewGameButton.y));
+  model_.emplace(Square);
+  ASSERT_TRUE(WellShows("new_game"));
+  ASSERT_TRUE(Press({Space}));
   ASSERT_TRUE(WellShows("played_after_escape"));
   EXPECT_TRUE(program_->Running());
 }

@@ -342,14 +342,31 @@ std::vector<XServer::Window> XServer::WindowsTitled(const std::string& title, in
 
 namespace {
 
-// The first window with a title in `window` or below it, breadth first.
+bool HasWmState(Display* display, ::Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom state = XInternAtom(display, "WM_STATE", False);
+  const bool has = XGetWindowProperty(display, window, state, 0, 2, False, AnyPropertyType, &type,
+                                      &format, &count, &after, &data) == Success &&
+                   type != None;
+  if (data) XFree(data);
+  return has;
+}
+
+// The program's window in `window` or below it, breadth first, with its title: the first that
+// a window manager marks as managed (WM_STATE, ICCCM's client window), else the first with a
+// title. A frame can bear the title too (mutter 44 on draws its frames in a client of its own).
 std::pair<::Window, std::string> TitledWithin(Display* display, ::Window window) {
+  std::pair<::Window, std::string> titled{window, {}};
   std::vector<::Window> level{window};
   for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
     std::vector<::Window> next;
     for (::Window w : level) {
       std::string title = TitleOf(display, w);
-      if (!title.empty()) return {w, title};
+      if (HasWmState(display, w)) return {w, title};
+      if (!title.empty() && titled.second.empty()) titled = {w, title};
       ::Window root = None, parent = None, *children = nullptr;
       unsigned int count = 0;
       if (!XQueryTree(display, w, &root, &parent, &children, &count)) continue;
@@ -358,7 +375,7 @@ std::pair<::Window, std::string> TitledWithin(Display* display, ::Window window)
     }
     level = std::move(next);
   }
-  return {window, {}};
+  return titled;
 }
 
 }  // namespace
@@ -379,11 +396,30 @@ std::vector<XServer::Stacked> XServer::Stacking() {
     int clientX = attributes.x, clientY = attributes.y;
     ::Window child = None;
     XTranslateCoordinates(display, client, root, 0, 0, &clientX, &clientY, &child);
+    XWindowAttributes own = attributes;
+    if (client != children[i]) XGetWindowAttributes(display, client, &own);
     found.push_back({client, title, attributes.x, attributes.y, attributes.width,
-                     attributes.height, clientX, clientY});
+                     attributes.height, clientX, clientY, own.width, own.height});
   }
   if (children) XFree(children);
   return found;
+}
+
+std::vector<long> XServer::Cardinals(unsigned long window, const std::string& property) {
+  std::vector<long> numbers;
+  Display* display = Dpy(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, property.c_str(), False), 0, 64,
+                         False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+      !data)
+    return numbers;
+  const auto* items = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
+  numbers.assign(items, items + count);
+  XFree(data);
+  return numbers;
 }
 
 std::vector<std::string> XServer::Atoms(unsigned long window, const std::string& property) {
@@ -527,11 +563,26 @@ bool Seen(const XServer::Stacked& window) {
 std::string DescribeStacking(XServer& server) {
   std::string text = "stacking:";
   for (const XServer::Stacked& w : server.Stacking()) {
-    if (Seen(w))
-      text += " [" + w.title + " " + std::to_string(w.width) + "x" + std::to_string(w.height) +
-              "+" + std::to_string(w.x) + "+" + std::to_string(w.y) + "]";
+    if (!Seen(w)) continue;
+    char id[24];
+    std::snprintf(id, sizeof id, "0x%lx ", w.id);
+    text += std::string(" [") + id + w.title + " " + std::to_string(w.width) + "x" + std::to_string(w.height) +
+            "+" + std::to_string(w.x) + "+" + std::to_string(w.y);
+    // Where the program's window sits in its frame, and the frame the window manager names.
+    if (w.clientX != w.x || w.clientY != w.y) {
+      text += " client at +" + std::to_string(w.clientX - w.x) + "+" +
+              std::to_string(w.clientY - w.y);
+    }
+    if (const std::vector<long> extents = server.Cardinals(w.id, "_NET_FRAME_EXTENTS");
+        extents.size() == 4) {
+      text += " extents " + std::to_string(extents[0]) + "," + std::to_string(extents[1]) + "," +
+              std::to_string(extents[2]) + "," + std::to_string(extents[3]);
+    }
+    text += "]";
   }
-  return text + "; focus on \"" + server.FocusTitle() + "\"";
+  char focus[24];
+  std::snprintf(focus, sizeof focus, "0x%lx", server.FocusWindow());
+  return text + "; focus on " + focus + " \"" + server.FocusTitle() + "\"";
 }
 
 }  // namespace zalmo::xscreen

@@ -134,11 +134,14 @@ class XServer {
     std::string title;
     int x, y, width, height;  // the frame's, or the window's own without a window manager
     int clientX, clientY;     // the program's window on the screen
+    int clientWidth, clientHeight;
   };
   std::vector<Stacked> Stacking();
   // The atom names in a window's list of atoms (such as _NET_WM_ALLOWED_ACTIONS); window 0
   // is the root window.
   std::vector<std::string> Atoms(unsigned long window, const std::string& property);
+  // The numbers in a window's list of cardinals (such as _NET_FRAME_EXTENTS).
+  std::vector<long> Cardinals(unsigned long window, const std::string& property);
   // Where the pointer is on the screen.
   std::pair<int, int> Pointer();
   // Whether the key of this X key code is down.

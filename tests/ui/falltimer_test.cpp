@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include <cstdint>
+#include <optional>
 
 #include "ui/falltimer.h"
 
@@ -209,6 +210,48 @@ TEST(FallTimerTest, SetIntervalOnARunningTimerDropsTheOldPacesDueTicks) {
   QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(ticks.count(), 1);
   EXPECT_EQ(timer.RemainingTime(), 25);  // the next one at 95
+}
+
+// A hold (the main window minimised) stops the ticks whatever enables the timer meanwhile; when
+// it ends, a timer that is enabled then starts a full interval, a stopped one stays stopped.
+TEST(FallTimerTest, AHeldTimerNeverTicksAndGoesOnWithAFullIntervalOnlyIfEnabled) {
+  const struct {
+    const char* Name;
+    bool EnabledBefore;
+    std::optional<bool> EnabledMeanwhile;  // what the game did during the hold
+    bool Ticks;                             // after the hold
+  } cases[] = {
+      {"running", true, std::nullopt, true},
+      {"stopped meanwhile (a box, the game over)", true, false, false},
+      {"enabled meanwhile (a key's release)", false, true, true},
+      {"stopped throughout", false, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FakeClock clock;
+    FallTimer timer(nullptr, clock.Get());
+    QSignalSpy ticks(&timer, &FallTimer::Tick);
+    timer.SetInterval(5);
+    timer.SetEnabled(c.EnabledBefore);
+    timer.SetHeld(true);
+    if (c.EnabledMeanwhile) timer.SetEnabled(*c.EnabledMeanwhile);
+    // Ten intervals due on the clock and served by the event loop: none comes.
+    clock.Now = 50 * Ms;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(ticks.count(), 0);
+
+    clock.Now = 60 * Ms;
+    timer.SetHeld(false);
+    EXPECT_EQ(timer.Enabled(), c.Ticks);
+    EXPECT_EQ(timer.RemainingTime(), c.Ticks ? 5 : -1);
+    if (c.Ticks) {
+      clock.Now = 65 * Ms;
+      EXPECT_TRUE(WaitForTicks(ticks, 1));
+      EXPECT_EQ(ticks.count(), 1) << "the ticks due during the hold were made up";
+    }
+  }
 }
 
 }  // namespace

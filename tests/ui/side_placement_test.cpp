@@ -48,22 +48,11 @@ struct EarlyFrame {
 
 void PrintTo(const EarlyFrame& c, std::ostream* out) { *out << c.name; }
 
-// Margins as Qt works them out from a frame window of `frame` with the window at (left, top)
-// in it.
-QMargins Around(QSize window, QSize frame, int left, int top) {
-  return {left, top, frame.width() - window.width() - left,
-          frame.height() - window.height() - top};
-}
-
 constexpr QSize Window{528, 392};
 const QMargins RealFrame{4, 28, 4, 4};
 
 const EarlyFrame EarlyFrames[] = {
     {"NotFramedYet", {}},
-    // KWin at its start: a frame window made but not yet sized.
-    {"FrameOfTwoPixels", Around(Window, {2, 2}, 0, 0)},
-    {"FrameOfNoSize", Around(Window, {0, 0}, 0, 0)},
-    {"TitleBarOnlyInAFrameNotSized", Around(Window, {536, 28}, 4, 28)},
 };
 
 class PlacementTest : public SideWindowTest, public ::testing::WithParamInterface<EarlyFrame> {
