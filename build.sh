@@ -19,10 +19,11 @@ packages=(
 # play notes beyond the tunes' with FluidSynth's default soundfont.
 # GNOME's compositor, headless, for the tests on a real desktop's window manager: through
 # XWayland and on Wayland alone. llvm: llvm-symbolizer, which names the frames of a sanitizer's
-# reports, the fuzzer's too.
+# reports, the fuzzer's too. KDE's KWin on X, with its Breeze frames, for the windows' tests
+# under a third window manager.
 test_packages=(xvfb xdotool x11-utils xauth libx11-dev openbox clang libclang-rt-dev llvm
                desktop-file-utils appstream pulseaudio pulseaudio-utils timgm6mb-soundfont
-               mutter xwayland dbus-daemon)
+               mutter xwayland dbus-daemon kwin-x11 kwin-style-breeze)
 package_packages=(build-essential debhelper dpkg-dev lintian)
 
 install_missing() {
