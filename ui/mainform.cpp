@@ -67,6 +67,7 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
   Guarded(boxes_, [this] { FormCreate(); });
   // Qt does not activate a window a modal box blocks, yet it can take the X focus (moved by
   // hand, or by a window manager); Qt's own hand-over to the box is then refused as too old.
+  // Fails without: WindowsTest.StaysOnTopWhateverActivates.../PauseBox_NoWindowManager (windows_e2e).
   OnXFocusIn(this, [this] {
     if (!closing_ && QApplication::activeModalWidget() != nullptr) KeepOpenWindowOnTop();
   });
@@ -172,6 +173,7 @@ void TMain::FormActivate() {
     // focus. Otherwise the main window keeps the focus, below a side window left open.
     if (!KeepOpenWindowOnTop()) {
       raise();
+      // Fails without: EndToEnd.UnwritableTableLeavesTheGamePlayable (e2e_suite).
       RaiseOpenSideWindows(this);
     }
     return;

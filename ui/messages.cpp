@@ -6,8 +6,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScreen>
-#include <QShowEvent>
 
 #include "platform/errortext.h"
 #include "ui/focus.h"
@@ -15,10 +13,11 @@
 namespace zalmo::ui {
 namespace {
 
-// A box of its own, centred on the screen whatever window is behind it.
-class CentredBox : public QMessageBox {
+// The program's box: its title, one OK that Return and Escape press. Qt centres it over the
+// window behind it.
+class GameBox : public QMessageBox {
  public:
-  CentredBox(Icon icon, const QString& text, QWidget* parent)
+  GameBox(Icon icon, const QString& text, QWidget* parent)
       : QMessageBox(icon, QString::fromLatin1(AppTitle), text, QMessageBox::Ok, parent) {
     // Above the full-screen main window even when no window of ours is active.
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -26,23 +25,13 @@ class CentredBox : public QMessageBox {
     setEscapeButton(QMessageBox::Ok);
     if (QAbstractButton* ok = button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   }
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    if (QScreen* where = screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(where->geometry().center());
-      move(frame.topLeft());
-    }
-  }
 };
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
   // Parented to the active window so a window manager keeps the box above it.
   const QPointer<QWidget> before = QApplication::activeWindow();
   {
-    CentredBox box(icon, text, before);
+    GameBox box(icon, text, before);
     box.exec();
   }
   // Without a window manager the keyboard falls to the root window when the box goes, and a

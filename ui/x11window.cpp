@@ -88,6 +88,7 @@ void SetFixedDialogHints(QWidget* window, bool closable) {
   xcb_flush(connection);
 }
 
+// Fails without: WindowsTest.StaysOnTopWhateverActivates.../Help_NoWindowManager (windows_e2e).
 void TakeFocusNow(QWidget* window) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr || !window->isVisible()) return;
