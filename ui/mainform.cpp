@@ -171,6 +171,7 @@ void TMain::FormActivate() {
     // While a side window or a box holds the main window, it takes no input: whatever
     // activated it (a click, the focus moved by hand), that window comes back on top with the
     // focus. Otherwise the main window keeps the focus, below a side window left open.
+    // Fails without: WindowsTest.StaysOnTopWhateverActivates.../Help_NoWindowManager (windows_e2e).
     if (!KeepOpenWindowOnTop()) {
       raise();
       // Fails without: EndToEnd.UnwritableTableLeavesTheGamePlayable (e2e_suite).
@@ -199,8 +200,6 @@ bool TMain::SetFullscreenMode() {
   const QRect area = where->geometry();
   const platform::Presentation fit = platform::FitLayout(area.width(), area.height());
   if (!fit.Possible) return false;
-  // Without a window manager nobody acts on the full-screen state: the geometry does it.
-  if (geometry() != area) setGeometry(area);
   if (!(windowState() & Qt::WindowFullScreen)) setWindowState(windowState() | Qt::WindowFullScreen);
   presentation_->Apply(fit.Scale, fit.Left, fit.Top);
   return true;

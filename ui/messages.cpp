@@ -36,6 +36,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
   }
   // Without a window manager the keyboard falls to the root window when the box goes, and a
   // window manager may hand it elsewhere: it goes back to the window that had it.
+  // Fails without: NameWindowTest.KeysComeBackAfterTheErrorBox/*_NoWindowManager (windows_e2e).
   GiveKeyboard(before);
 }
 

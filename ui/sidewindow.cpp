@@ -16,7 +16,7 @@ namespace zalmo::ui {
 
 SideWindow::SideWindow(SideWindowHost& host) : QDialog(nullptr), host_(host) {
   // Not a child of the main window: disabling the main window would disable its children too.
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                  Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
   frameWatch_.setInterval(FrameCheckInterval);
@@ -55,6 +55,7 @@ void SideWindow::done(int result) {
   QDialog::done(result);
   // Only once this window is hidden: the main window's activation brings back any window
   // still open above it.
+  // Fails without: WindowsTest.StaysOnTopWhateverActivates.../Help_NoWindowManager (windows_e2e).
   if (open) ActivateMain();
 }
 
