@@ -51,7 +51,7 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
         return platform::MakeGamePlayer(sounds);
       }) {
   setWindowTitle(QString::fromLatin1(AppTitle));
-  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, OutsideColor);
   setPalette(palette);
@@ -119,7 +119,6 @@ void TMain::MusicFailed(const QString& text) {
   Timer1->SetEnabled(false);
   ReportError(boxes_, text);
   if (falling && game_.Playing) Timer1->SetEnabled(true);
-  if (isEnabled()) GiveKeyboard(this);
 }
 
 // Opening the synthesizer's libraries, the soundfont and the sound device takes longer than

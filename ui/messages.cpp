@@ -13,14 +13,11 @@
 namespace zalmo::ui {
 namespace {
 
-// The program's box: its title, one OK that Return and Escape press. Qt centres it over the
-// window behind it.
+// The program's box: its title, one OK that Return and Escape press.
 class GameBox : public QMessageBox {
  public:
-  GameBox(Icon icon, const QString& text, QWidget* parent)
-      : QMessageBox(icon, QString::fromLatin1(AppTitle), text, QMessageBox::Ok, parent) {
-    // Above the full-screen main window even when no window of ours is active.
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+  GameBox(Icon icon, const QString& text)
+      : QMessageBox(icon, QString::fromLatin1(AppTitle), text, QMessageBox::Ok) {
     setDefaultButton(QMessageBox::Ok);  // Return presses OK
     setEscapeButton(QMessageBox::Ok);
     if (QAbstractButton* ok = button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
@@ -28,10 +25,9 @@ class GameBox : public QMessageBox {
 };
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
-  // Parented to the active window so a window manager keeps the box above it.
   const QPointer<QWidget> before = QApplication::activeWindow();
   {
-    GameBox box(icon, text, before);
+    GameBox box(icon, text);
     box.exec();
   }
   // Without a window manager the keyboard falls to the root window when the box goes, and a

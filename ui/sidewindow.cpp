@@ -10,7 +10,6 @@
 
 #include "ui/focus.h"
 #include "ui/messages.h"
-#include "ui/x11window.h"
 
 namespace zalmo::ui {
 
@@ -34,7 +33,7 @@ bool SideWindow::Open() {
   }
   if (QWidget* main = host_.MainWidget()) {
     winId();  // makes the native window, so it can be stacked above the main window
-    SetFixedDialogHints(this, windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    // Fails without: ActivationTest.MainWindowActivatedGivesTheFocusBackToTheOpenWindow/* (ui_tests).
     if (QWindow* mine = windowHandle(); mine != nullptr && main->windowHandle() != nullptr) {
       mine->setTransientParent(main->windowHandle());
     }
