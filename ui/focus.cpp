@@ -12,12 +12,8 @@ void GiveKeyboard(QWidget* window) {
   if (window == nullptr || !window->isVisible()) return;
   if (auto* side = dynamic_cast<SideWindow*>(window); side != nullptr && side->ReclaimKeyboard())
     return;
-  // An active window is left where it is: raising the main window would bury a side window
-  // left open above it, and no activation would come to raise that one again.
-  if (!window->isActiveWindow()) {
-    window->raise();
-    window->activateWindow();
-  }
+  window->raise();
+  window->activateWindow();
   // Without a window manager nobody hands the keyboard on when a window closes, and Qt's own
   // request bears the time of the last event it saw, which the X server refuses once the focus
   // has moved since.

@@ -85,11 +85,8 @@ bool KeyFilter::ForWindow(QObject* receiver) const {
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
-  // A disabled main window takes no key, nor one while a side window or a box is active.
-  // With no window of ours active the window system still gives keys to the window under
-  // the pointer (no window manager hands the focus back when a box closes): those count.
-  const QWidget* active = QApplication::activeWindow();
-  if (!window_->isEnabled() || (active != nullptr && active != window_)) return false;
+  // A disabled main window takes no key, nor one while it is not the active window.
+  if (!window_->isEnabled() || QApplication::activeWindow() != window_) return false;
   if (!ForWindow(watched)) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   key->accept();

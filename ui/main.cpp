@@ -16,6 +16,7 @@
 
 int main(int argc, char* argv[]) {
   using namespace zalmo::ui;
+  // Fails without: XWaylandTest.* (desktops_e2e): Qt would take Wayland where both are there.
   zalmo::platform::ChooseQtPlatform();
   // Fonts read beside the display's opening: start-up 1.01-1.05x without (bench/startup_bench).
   zalmo::platform::FontConfigurationLoader fonts;

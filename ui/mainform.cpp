@@ -46,7 +46,7 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
         return platform::MakeGamePlayer(sounds);
       }) {
   setWindowTitle(QString::fromLatin1(AppTitle));
-  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, OutsideColor);
   setPalette(palette);
@@ -64,6 +64,7 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
   Guarded(boxes_, [this] { FormCreate(); });
   // Qt does not activate a window a modal box blocks, yet it can take the X focus (moved by
   // hand, or by a window manager); Qt's own hand-over to the box is then refused as too old.
+  // Fails without: WindowsTest.StaysOnTopWhateverActivates.../PauseBox_NoWindowManager (windows_e2e).
   OnXFocusIn(this, [this] {
     if (!closing_ && QApplication::activeModalWidget() != nullptr) KeepOpenWindowOnTop();
   });
@@ -115,7 +116,6 @@ void TMain::MusicFailed(const QString& text) {
   Timer1->SetEnabled(false);
   ReportError(boxes_, text);
   if (falling && game_.Playing) Timer1->SetEnabled(true);
-  if (isEnabled()) GiveKeyboard(this);
 }
 
 // Opening the synthesizer's libraries, the soundfont and the sound device takes longer than
@@ -167,8 +167,10 @@ void TMain::FormActivate() {
     // While a side window or a box holds the main window, it takes no input: whatever
     // activated it (a click, the focus moved by hand), that window comes back on top with the
     // focus. Otherwise the main window keeps the focus, below a side window left open.
+    // Fails without: WindowsTest.StaysOnTopWhateverActivates.../Help_NoWindowManager (windows_e2e).
     if (!KeepOpenWindowOnTop()) {
       raise();
+      // Fails without: EndToEnd.UnwritableTableLeavesTheGamePlayable (e2e_suite).
       RaiseOpenSideWindows(this);
     }
     return;
@@ -194,8 +196,6 @@ bool TMain::SetFullscreenMode() {
   const QRect area = where->geometry();
   const platform::Presentation fit = platform::FitLayout(area.width(), area.height());
   if (!fit.Possible) return false;
-  // Without a window manager nobody acts on the full-screen state: the geometry does it.
-  if (geometry() != area) setGeometry(area);
   if (!(windowState() & Qt::WindowFullScreen)) setWindowState(windowState() | Qt::WindowFullScreen);
   presentation_->Apply(fit.Scale, fit.Left, fit.Top);
   return true;

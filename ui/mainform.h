@@ -113,6 +113,7 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
    public:
     explicit FallHold(TMain& main) : main_(main) { main_.StopFallTimer(); }
     ~FallHold() {
+      // Fails without: EndToEnd.GameOverBoxGivesTheKeysBack (e2e_suite).
       GiveKeyboard(&main_);
       main_.StartFallTimerIfPlaying();
     }

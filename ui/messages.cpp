@@ -6,8 +6,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScreen>
-#include <QShowEvent>
 
 #include "platform/errortext.h"
 #include "ui/focus.h"
@@ -15,41 +13,26 @@
 namespace zalmo::ui {
 namespace {
 
-// A box of its own, centred on the screen whatever window is behind it.
-class CentredBox : public QMessageBox {
+// The program's box: its title, one OK that Return and Escape press.
+class GameBox : public QMessageBox {
  public:
-  CentredBox(Icon icon, const QString& text, QWidget* parent)
-      : QMessageBox(icon, QString::fromLatin1(AppTitle), text, QMessageBox::Ok, parent) {
-    // Above the full-screen main window even when no window of ours is active.
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+  GameBox(Icon icon, const QString& text)
+      : QMessageBox(icon, QString::fromLatin1(AppTitle), text, QMessageBox::Ok) {
     setDefaultButton(QMessageBox::Ok);  // Return presses OK
     setEscapeButton(QMessageBox::Ok);
     if (QAbstractButton* ok = button(QMessageBox::Ok)) ok->setIcon(QIcon());  // a plain OK
   }
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    // A box brought back from a minimise stays where it was: its frame is known by then, and
-    // centring by it would move the box by half the title bar (openbox, KWin).
-    if (event->spontaneous()) return;
-    if (QScreen* where = screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(where->geometry().center());
-      move(frame.topLeft());
-    }
-  }
 };
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
-  // Parented to the active window so a window manager keeps the box above it.
   const QPointer<QWidget> before = QApplication::activeWindow();
   {
-    CentredBox box(icon, text, before);
+    GameBox box(icon, text);
     box.exec();
   }
   // Without a window manager the keyboard falls to the root window when the box goes, and a
   // window manager may hand it elsewhere: it goes back to the window that had it.
+  // Fails without: NameWindowTest.KeysComeBackAfterTheErrorBox/*_NoWindowManager (windows_e2e).
   GiveKeyboard(before);
 }
 

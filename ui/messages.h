@@ -22,7 +22,7 @@ class MessageBoxes {
   virtual void ShowMessage(const QString& text) = 0;
 };
 
-// The real boxes: modal, centred on the screen, above the full-screen main window.
+// The real boxes: modal, shown the way Qt shows them.
 class QtMessageBoxes final : public MessageBoxes {
  public:
   void ShowError(const QString& text) override;

@@ -16,7 +16,7 @@ TPName::TPName(SideWindowHost& host)
       Edit1(new QLineEdit(QStringLiteral("Безымянный"), this)),
       Button1(new QPushButton(QStringLiteral("ОК"), this)) {
   // A title and nothing else: the window ends only through its button.
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                  Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle(QStringLiteral("Введите ваше имя:"));
   setFixedSize(336, 40);

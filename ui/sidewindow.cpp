@@ -10,13 +10,12 @@
 
 #include "ui/focus.h"
 #include "ui/messages.h"
-#include "ui/x11window.h"
 
 namespace zalmo::ui {
 
 SideWindow::SideWindow(SideWindowHost& host) : QDialog(nullptr), host_(host) {
   // Not a child of the main window: disabling the main window would disable its children too.
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                  Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
   frameWatch_.setInterval(FrameCheckInterval);
@@ -34,7 +33,7 @@ bool SideWindow::Open() {
   }
   if (QWidget* main = host_.MainWidget()) {
     winId();  // makes the native window, so it can be stacked above the main window
-    SetFixedDialogHints(this, windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    // Fails without: ActivationTest.MainWindowActivatedGivesTheFocusBackToTheOpenWindow/* (ui_tests).
     if (QWindow* mine = windowHandle(); mine != nullptr && main->windowHandle() != nullptr) {
       mine->setTransientParent(main->windowHandle());
     }
@@ -55,6 +54,7 @@ void SideWindow::done(int result) {
   QDialog::done(result);
   // Only once this window is hidden: the main window's activation brings back any window
   // still open above it.
+  // Fails without: WindowsTest.StaysOnTopWhateverActivates.../Help_NoWindowManager (windows_e2e).
   if (open) ActivateMain();
 }
 
@@ -78,6 +78,7 @@ bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"
 
 }  // namespace
 
+// Fails without: WaylandTest.OptionsTakesTheKeyboardBackFromAClickOnTheMainWindow (desktops_e2e).
 bool SideWindow::ReclaimKeyboard() {
   if (!PlacedByCompositor()) return false;
   // mutter grants an activation only for the serial of a key or of a button's press; after a
@@ -120,7 +121,9 @@ void SideWindow::CentreOnScreen() {
   // Never a place worked out from a size that is not there yet.
   if (PlacedByCompositor() || area.isEmpty() || size().isEmpty()) return;
   // The frame, title bar included, is centred: the window manager's frame as last seen (none
-  // before the first showing, and always none without a window manager).
+  // before the first showing, and always none without a window manager). Neither Qt (it
+  // guesses a frame) nor mutter (a third of the way down the parent) centres it by itself.
+  // Fails without: WindowsTest.SideWindowIsCentredByItsFrameAndHasAFixedSize/* (windows_e2e).
   if (isVisible()) {
     if (const std::optional<QMargins> frame = KnownFrame()) framing_ = *frame;
   }
@@ -137,6 +140,7 @@ void SideWindow::showEvent(QShowEvent* event) {
   if (PlacedByCompositor()) return;
   // A window manager frames the window only after it is shown; once the frame is known the
   // window is centred again by it. Without one no frame ever comes: the watch stops.
+  // Fails without: WindowsTest.SideWindowIsCentredByItsFrameAndHasAFixedSize/*_Openbox (windows_e2e).
   frameChecks_ = FrameChecks;
   frameWatch_.start();
 }

@@ -118,6 +118,7 @@ void RaiseOpenSideWindows(const QWidget* main) {
   }
 }
 
+// Fails without: MinimiseTest.MinimisedWindowComesBackAtOnceWithTheMainWindow/* (windows_e2e).
 void KeepDialogsFromMinimising(QApplication& app) {
   app.installEventFilter(new MinimisedDialogs(&app));
 }

@@ -7,11 +7,6 @@ class QWidget;
 
 namespace zalmo::ui {
 
-// Asks for a frame with a title and border that can be moved, and closed when `closable`:
-// no resizing, no minimize or maximize box. Qt itself always offers resizing. Does nothing
-// off X11.
-void SetFixedDialogHints(QWidget* window, bool closable);
-
 // Gives the window the keyboard focus now. Qt asks with the time of the last event it saw,
 // which the server ignores when the focus has moved since (by a click, a tool, a window
 // manager): the window would stay on top without the keys. A window not mapped yet is left to

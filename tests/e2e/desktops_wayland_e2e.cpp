@@ -296,6 +296,9 @@ class WaylandTest : public MutterSuite {
   // program the click: the open side window of this title takes the keyboard back.
   ::testing::AssertionResult ClickMainAndKeyboardBackOn(const std::string& title) {
     if (::testing::AssertionResult clicked = Click(MainX, MainY); !clicked) return clicked;
+    // First the main window has the keyboard, often too briefly to be seen: keys sent before
+    // the side window has it back would be lost.
+    (void)xscreen::WaitFor([&] { return accessible_->Focus() != title; }, 2s, 5ms);
     if (FocusOn(title)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the keyboard stayed on \"" << accessible_->Focus()
                                          << "\"";

@@ -45,7 +45,6 @@ TEST_F(LayoutTest, WindowsHaveTheirCaptionsAndSizes) {
     EXPECT_EQ(w.window->size(), w.size);
     EXPECT_EQ(w.window->minimumSize(), w.size);
     EXPECT_EQ(w.window->maximumSize(), w.size);
-    EXPECT_TRUE(w.window->windowFlags() & Qt::WindowStaysOnTopHint);
     // Only the name window goes without a close box.
     EXPECT_EQ(bool(w.window->windowFlags() & Qt::WindowCloseButtonHint), w.window != PName());
     EXPECT_FALSE(w.window->windowFlags() & Qt::WindowMinMaxButtonsHint);
