@@ -8,7 +8,8 @@ bin=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_savegame fuzz_blocks fuzz_options fuzz_cham fuzz_well)
+# The targets' names, written by fuzz/CMakeLists.txt beside them.
+mapfile -t targets <"$bin/targets"
 
 work=${ZALMO_FUZZ_KEEP:-}
 if [ -z "$work" ]; then

@@ -124,13 +124,13 @@ void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
 
   // A pipe or a device is never opened: that could wait for a reader or touch the hardware.
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && IsSpecial(old.st_mode)) ThrowNotRegular(path, true);
+  if (::stat(target.c_str(), &old) == 0 && IsSpecial(old.st_mode)) ThrowNotRegular(path, old.st_mode, true);
   // Opened for writing only to ask what a write in place would be told: a protected file,
   // a read-only disk or a folder refuse here, before anything is made.
   Fd existing = Open(target, O_WRONLY | O_NONBLOCK);
   if (existing) {
     if (::fstat(existing.Get(), &old) != 0) ThrowWriteError(path, errno);
-    if (IsSpecial(old.st_mode)) ThrowNotRegular(path, true);  // put there meanwhile
+    if (IsSpecial(old.st_mode)) ThrowNotRegular(path, old.st_mode, true);  // put there meanwhile
   } else if (errno != ENOENT) {
     ThrowWriteError(path, errno);
   }

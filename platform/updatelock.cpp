@@ -43,9 +43,8 @@ UpdateLock::UpdateLock(const fs::path& file, std::chrono::milliseconds wait) {
     if (errno != EWOULDBLOCK) return;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
-      throw FileError("Не удалось записать файл " + QuotedPath(file) +
-                          ": его сейчас обновляет другая копия игры",
-                      file, EWOULDBLOCK);
+      throw FileError(WriteFailure(file, "его сейчас обновляет другая копия игры"), file,
+                      EWOULDBLOCK);
     }
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
