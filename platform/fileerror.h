@@ -20,6 +20,8 @@ class FileError : public Error {
   // The file or folder the failed call named, and its errno; 0 when no call failed (a file
   // too short, or a text made elsewhere).
   const std::filesystem::path& Path() const { return path_; }
+  int Errno() const { return error_; }
+  // The old name of Errno(), while ui/mainform.cpp still calls it.
   int Error() const { return error_; }
 
  private:
