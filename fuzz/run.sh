@@ -8,7 +8,8 @@ bin=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_savegame fuzz_blocks fuzz_options fuzz_cham fuzz_well)
+# The targets' names, written by fuzz/CMakeLists.txt beside them.
+mapfile -t targets <"$bin/targets"
 
 work=${ZALMO_FUZZ_KEEP:-}
 if [ -z "$work" ]; then
@@ -29,14 +30,20 @@ fi
 # 16 MB still holds the frees of thousands of inputs.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 
+# The longest inputs worth trying. A saved game after the longest script a run plays: the
+# flags and the script's length (3 bytes), MaxOps of script (fuzz/play.h), then a whole record
+# (RecordSize, game/record.h). A well, no more: RecordOffset::Block - RecordOffset::Pole.
+record_bytes=5684
+max_script_bytes=1024
+savegame_input_bytes=$((3 + max_script_bytes + record_bytes))
+well_bytes=2800
+
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   extra=()
-  # Room for a whole saved game after the longest script a run plays.
-  [ "$target" = fuzz_savegame ] && extra+=(-max_len=6711)
-  # A well, no more.
-  [ "$target" = fuzz_well ] && extra+=(-max_len=2800)
+  [ "$target" = fuzz_savegame ] && extra+=(-max_len=$savegame_input_bytes)
+  [ "$target" = fuzz_well ] && extra+=(-max_len=$well_bytes)
   log=$work/$target.log
   if "$bin/$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
        -artifact_prefix="$findings/$target-" "${extra[@]}" "$@" \

@@ -160,15 +160,15 @@ int Level(TGameState& state) {
 TBlock TurnedBlock(const TBlock& shape, TurnType turnType) {
   if (!Known(turnType)) return shape;
   TBlock turned{};
-  constexpr int m = BoxSize + 1;  // 5: m - k mirrors the box's 1..4
+  constexpr int boxMirror = BoxSize + 1;  // boxMirror - k mirrors the box's 1..4
   for (int i = 1; i <= BoxSize; ++i) {
     for (int j = 1; j <= BoxSize; ++j) {
       for (int k = 1; k <= BoxSize; ++k) {
         int from = 0;
         switch (turnType) {
-          case TurnType::AboutY: from = BoxIndex(m - k, j, i); break;
-          case TurnType::AboutZ: from = BoxIndex(j, m - i, k); break;
-          case TurnType::AboutX: from = BoxIndex(i, k, m - j); break;
+          case TurnType::AboutY: from = BoxIndex(boxMirror - k, j, i); break;
+          case TurnType::AboutZ: from = BoxIndex(j, boxMirror - i, k); break;
+          case TurnType::AboutX: from = BoxIndex(i, k, boxMirror - j); break;
         }
         turned[static_cast<std::size_t>(BoxIndex(i, j, k))] = shape[static_cast<std::size_t>(from)];
       }
@@ -198,11 +198,12 @@ void PolePovorot(Game& game, ViewType viewType) {
   game.Playing = false;
   game.PoleBackup = game.S.Pole;
   const TPole& work = game.PoleBackup;
-  constexpr int m = InteriorLastXY + 1;  // 9: x' = 9 - x mirrors the interior 1..8
+  constexpr int interiorMirror = InteriorLastXY + 1;  // interiorMirror - x mirrors 1..8
   for (int x = InteriorFirst; x <= InteriorLastXY; ++x) {
     for (int y = InteriorFirst; y <= InteriorLastXY; ++y) {
       for (int z = InteriorFirst; z <= InteriorLastZ; ++z) {
-        game.S.Pole.at(x, y, z) = clockwise ? work.at(y, m - x, z) : work.at(m - y, x, z);
+        game.S.Pole.at(x, y, z) = clockwise ? work.at(y, interiorMirror - x, z)
+                                            : work.at(interiorMirror - y, x, z);
       }
     }
   }

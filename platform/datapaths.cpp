@@ -114,7 +114,7 @@ bool CopyDefault(const fs::path& from, const fs::path& target, Failure& failure)
                        fs::perms::others_read);
     return true;
   } catch (const FileError& e) {
-    failure = {e.Path(), e.Error()};
+    failure = {e.Path(), e.Errno()};
     return false;
   }
 }

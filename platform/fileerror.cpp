@@ -1,5 +1,7 @@
 #include "platform/fileerror.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 namespace zalmo::platform {
@@ -59,21 +61,36 @@ std::string FileErrorCause(int error) {
   }
 }
 
+std::string NotRegularCause(mode_t mode) {
+  return S_ISDIR(mode) ? FileErrorCause(EISDIR) : "это не обычный файл";
+}
+
+namespace {
+
+std::string ReadFailure(const std::filesystem::path& path, const std::string& cause) {
+  return "Не удалось прочитать файл " + QuotedPath(path) + ": " + cause;
+}
+
+}  // namespace
+
+std::string WriteFailure(const std::filesystem::path& path, const std::string& cause) {
+  return "Не удалось записать файл " + QuotedPath(path) + ": " + cause;
+}
+
 void ThrowReadError(const std::filesystem::path& path, int error) {
   if (error == ENOENT) throw FileError("Файл " + QuotedPath(path) + " не найден", path, error);
-  throw FileError("Не удалось прочитать файл " + QuotedPath(path) + ": " + FileErrorCause(error),
-                  path, error);
+  throw FileError(ReadFailure(path, FileErrorCause(error)), path, error);
 }
 
 void ThrowWriteError(const std::filesystem::path& path, int error) {
   const std::string cause = error == ENOENT ? "папка не найдена" : FileErrorCause(error);
-  throw FileError("Не удалось записать файл " + QuotedPath(path) + ": " + cause, path, error);
+  throw FileError(WriteFailure(path, cause), path, error);
 }
 
-void ThrowNotRegular(const std::filesystem::path& path, bool writing) {
-  throw FileError(std::string(writing ? "Не удалось записать файл " : "Не удалось прочитать файл ") +
-                      QuotedPath(path) + ": это не обычный файл",
-                  path);
+void ThrowNotRegular(const std::filesystem::path& path, mode_t mode, bool writing) {
+  const std::string cause = NotRegularCause(mode);
+  const int error = S_ISDIR(mode) ? EISDIR : 0;
+  throw FileError(writing ? WriteFailure(path, cause) : ReadFailure(path, cause), path, error);
 }
 
 namespace {

@@ -18,9 +18,12 @@ fs::path FolderOf(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
+// As many links as Linux follows in one path (MAXSYMLINKS) before it says ELOOP.
+constexpr int MaxLinksFollowed = 40;
+
 fs::path FinalTarget(const fs::path& path) {
   fs::path target = path;
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int hops = 0; hops < MaxLinksFollowed; ++hops) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(target, ec))) return target;
     const fs::path next = fs::read_symlink(target, ec);
@@ -33,7 +36,7 @@ fs::path FinalTarget(const fs::path& path) {
 namespace {
 
 // Appended piece by piece: gcc 12 warns falsely (-Wrestrict) at -O3 on "." + s + "...".
-std::string Hidden(const fs::path& file, std::string_view suffix) {
+std::string DotName(const fs::path& file, std::string_view suffix) {
   std::string name(".");
   name += file.filename().string();
   name += suffix;
@@ -42,7 +45,7 @@ std::string Hidden(const fs::path& file, std::string_view suffix) {
 
 }  // namespace
 
-std::string TempPrefix(const fs::path& target) { return Hidden(target, ".tmp-"); }
+std::string TempPrefix(const fs::path& target) { return DotName(target, ".tmp-"); }
 
 fs::path TempPathFor(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
@@ -72,6 +75,6 @@ pid_t TemporaryWriter(const fs::path& name) {
   return badCounter == std::errc() && stop == end ? pid : 0;
 }
 
-fs::path LockFileFor(const fs::path& file) { return FolderOf(file) / Hidden(file, ".lock"); }
+fs::path LockFileFor(const fs::path& file) { return FolderOf(file) / DotName(file, ".lock"); }
 
 }  // namespace zalmo::platform

@@ -11,22 +11,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void RefuseKind(const fs::path& path, mode_t mode) {
-  if (S_ISDIR(mode)) ThrowReadError(path, EISDIR);
-  ThrowNotRegular(path, false);
-}
-
 // A regular file, opened for reading. A pipe or a device is refused before it is opened, as
 // opening one can wait for a writer or touch the hardware; O_NONBLOCK covers one put in its
 // place meanwhile.
 Fd OpenRegular(const fs::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) ThrowReadError(path, errno);
-  if (!S_ISREG(info.st_mode)) RefuseKind(path, info.st_mode);
+  if (!S_ISREG(info.st_mode)) ThrowNotRegular(path, info.st_mode, false);
   Fd fd = Open(path, O_RDONLY | O_NONBLOCK);
   if (!fd) ThrowReadError(path, errno);
   if (::fstat(fd.Get(), &info) != 0) ThrowReadError(path, errno);
-  if (!S_ISREG(info.st_mode)) RefuseKind(path, info.st_mode);
+  if (!S_ISREG(info.st_mode)) ThrowNotRegular(path, info.st_mode, false);
   return fd;
 }
 

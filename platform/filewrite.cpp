@@ -105,6 +105,61 @@ void WriteTemporary(const fs::path& path, const fs::path& temp, Fd& out,
   ThrowWriteError(path, error);
 }
 
+// What a save finds at its target before anything is made: nothing, or a regular file opened
+// for writing.
+struct Existing {
+  Fd File = Fd();
+  mode_t Mode = 0;
+  bool Regular() const { return File && S_ISREG(Mode); }
+};
+
+// Refuses what a write in place would be refused (a protected file, a read-only disk, a
+// folder), before anything is made; a pipe or a device is never opened: that could wait for
+// a reader or touch the hardware.
+Existing OpenExisting(const fs::path& path, const fs::path& target) {
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && IsSpecial(old.st_mode)) {
+    ThrowNotRegular(path, old.st_mode, true);
+  }
+  Fd file = Open(target, O_WRONLY | O_NONBLOCK);
+  if (!file) {
+    if (errno != ENOENT) ThrowWriteError(path, errno);
+    return {};
+  }
+  if (::fstat(file.Get(), &old) != 0) ThrowWriteError(path, errno);
+  if (IsSpecial(old.st_mode)) ThrowNotRegular(path, old.st_mode, true);  // put there meanwhile
+  return {std::move(file), old.st_mode};
+}
+
+// A folder's refusal to make or move a file there: read-only to us, or sticky with another
+// user's file at the target. Such a folder may still let that file be written in place.
+int Refusal(const fs::path& path, int error) {
+  if (error != EACCES && error != EPERM) ThrowWriteError(path, error);
+  return error;
+}
+
+// Writes the bytes to a new file beside `target` and moves it over `target`; 0, or the
+// folder's refusal when it lets no file be made or moved there. Nothing is left of the new
+// file on a failure.
+int Replace(const fs::path& path, const fs::path& target, const Existing& existing,
+            std::span<const std::uint8_t> bytes) {
+  RemoveDeadWritersFiles(FolderOf(target));
+  const fs::path temp = TempPathFor(target);
+  Fd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (!out) return Refusal(path, errno);
+  // The new file keeps the permissions of the one it replaces.
+  if (existing.Regular()) ::fchmod(out.Get(), existing.Mode & 07777);
+  // Whole on the disk before the move, so a crash leaves the old file or the whole new one.
+  WriteTemporary(path, temp, out, bytes);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return Refusal(path, error);
+  }
+  if (const int error = SyncFolder(FolderOf(target))) ThrowWriteError(path, error);
+  return 0;
+}
+
 }  // namespace
 
 void RemoveDeadWritersFiles(const fs::path& folder) {
@@ -118,50 +173,24 @@ void RemoveDeadWritersFiles(const fs::path& folder) {
   }
 }
 
+// How a save is written, by what it finds at its path (a symbolic link is followed to its
+// final target first, and the link stays):
+//   nothing                                  a new file, moved into place
+//   a writable file                          a new file with its permissions, moved over it
+//   a file with other hard links             the same: the other names keep the old bytes
+//   a write-protected file                   refused, as a write in place would be
+//   a pipe, a device, a socket               refused before it is opened
+//   a folder                                 refused
+//   a writable file in a read-only folder    written in place
+//   another user's writable file in a sticky folder: written in place
 void WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
   IgnoreFileSizeSignal();
   const fs::path target = FinalTarget(path);
-
-  // A pipe or a device is never opened: that could wait for a reader or touch the hardware.
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && IsSpecial(old.st_mode)) ThrowNotRegular(path, true);
-  // Opened for writing only to ask what a write in place would be told: a protected file,
-  // a read-only disk or a folder refuse here, before anything is made.
-  Fd existing = Open(target, O_WRONLY | O_NONBLOCK);
-  if (existing) {
-    if (::fstat(existing.Get(), &old) != 0) ThrowWriteError(path, errno);
-    if (IsSpecial(old.st_mode)) ThrowNotRegular(path, true);  // put there meanwhile
-  } else if (errno != ENOENT) {
-    ThrowWriteError(path, errno);
-  }
-
-  RemoveDeadWritersFiles(FolderOf(target));
-  const fs::path temp = TempPathFor(target);
-  Fd out = Open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (!out) {
-    const int error = errno;
-    if (existing && S_ISREG(old.st_mode) && (error == EACCES || error == EPERM)) {
-      WriteInPlace(path, existing, bytes);
-      return;
-    }
-    ThrowWriteError(path, error);
-  }
-
-  // The new file keeps the permissions of the one it replaces.
-  if (existing && S_ISREG(old.st_mode)) ::fchmod(out.Get(), old.st_mode & 07777);
-  // Whole on the disk before the move, so a crash leaves the old file or the whole new one.
-  WriteTemporary(path, temp, out, bytes);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    // A sticky folder lets only a file's owner replace it; another may still write it.
-    if (existing && S_ISREG(old.st_mode) && (error == EPERM || error == EACCES)) {
-      WriteInPlace(path, existing, bytes);
-      return;
-    }
-    ThrowWriteError(path, error);
-  }
-  if (const int error = SyncFolder(FolderOf(target))) ThrowWriteError(path, error);
+  Existing existing = OpenExisting(path, target);
+  const int refused = Replace(path, target, existing, bytes);
+  if (refused == 0) return;
+  if (!existing.Regular()) ThrowWriteError(path, refused);
+  WriteInPlace(path, existing.File, bytes);
 }
 
 bool CreateFileOnce(const fs::path& path, std::span<const std::uint8_t> bytes, fs::perms mode) {

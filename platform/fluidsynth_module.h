@@ -1,6 +1,6 @@
 // The FluidSynth player lives in a module of its own (zalmo-fluidsynth.so), opened when the
 // first tune plays: a game with music off never maps the synthesizer and the forty libraries
-// it pulls in, a third of the program's start-up memory (bench/startup_bench).
+// it pulls in, about 12 % of the program's start-up memory (bench/README.md, startup_bench).
 #pragma once
 
 #include "platform/music.h"

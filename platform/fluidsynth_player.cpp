@@ -17,6 +17,9 @@ namespace zalmo::platform {
 
 namespace {
 
+// Whichever of its settings or the synthesizer itself FluidSynth could not make.
+constexpr const char* SynthFailed = "Не удалось запустить синтезатор FluidSynth";
+
 // FluidSynth prints its complaints on the console; the game has no console, so a player keeps
 // the last error of its own calls to name the cause in our own message, and the rest is
 // dropped. Its audio thread may log too, hence the mutex.
@@ -94,7 +97,7 @@ class FluidSynthPlayer final : public MusicPlayer {
           fluid_player_play(player_.get()) != FLUID_OK) {
         player_.reset();
         throw MusicError(
-            errors_.WithCause("Не удалось открыть файл музыки " + QuotedPath(midiFile)));
+            errors_.WithCause(CannotOpenTune(midiFile)));
       }
     }
     // Last, so that nothing renders before the tune is in place. Its complaints are dropped:
@@ -117,7 +120,7 @@ class FluidSynthPlayer final : public MusicPlayer {
   void StartSynth() {
     if (synth_) return;
     Settings settings(new_fluid_settings());
-    if (!settings) throw MusicError(errors_.WithCause("Не удалось запустить синтезатор FluidSynth"));
+    if (!settings) throw MusicError(errors_.WithCause(SynthFailed));
     fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading",
                                   options_.DynamicSampleLoading ? 1 : 0);
     fluid_settings_setint(settings.get(), "synth.polyphony", options_.Polyphony);
@@ -128,7 +131,7 @@ class FluidSynthPlayer final : public MusicPlayer {
 
     const std::filesystem::path soundfont = ChooseSoundfont(settings.get());
     Synth synth(new_fluid_synth(settings.get()));
-    if (!synth) throw MusicError(errors_.WithCause("Не удалось запустить синтезатор FluidSynth"));
+    if (!synth) throw MusicError(errors_.WithCause(SynthFailed));
     if (fluid_synth_sfload(synth.get(), soundfont.c_str(), 1) == FLUID_FAILED)
       throw MusicError(errors_.WithCause("Не удалось загрузить звуковой шрифт " + QuotedPath(soundfont)));
     settings_ = std::move(settings);

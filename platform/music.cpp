@@ -47,7 +47,7 @@ void CheckMidiFile(const std::filesystem::path& midiFile) {
   try {
     bytes = ReadWholeFile(midiFile);
   } catch (const FileError&) {
-    throw MusicError("Не удалось открыть файл музыки " + name);
+    throw MusicError(CannotOpenTune(midiFile));
   }
   const std::uintmax_t size = bytes.size();
 

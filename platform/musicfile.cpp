@@ -1,6 +1,8 @@
 #include "platform/musicfile.h"
 
-#include <system_error>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "platform/fileerror.h"
 #include "platform/music.h"
@@ -8,13 +10,15 @@
 namespace zalmo::platform {
 
 void RequireMusicFile(const std::string& what, const std::filesystem::path& file) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(file, error);
-  if (!std::filesystem::exists(status)) throw MusicError(what + QuotedPath(file) + " не найден");
-  if (std::filesystem::is_directory(status))
-    throw MusicError(what + QuotedPath(file) + ": это папка, а не файл");
-  if (!std::filesystem::is_regular_file(status))
-    throw MusicError(what + QuotedPath(file) + ": это не обычный файл");
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0)
+    throw MusicError(what + QuotedPath(file) + " " + FileErrorCause(ENOENT));
+  if (!S_ISREG(info.st_mode))
+    throw MusicError(what + QuotedPath(file) + ": " + NotRegularCause(info.st_mode));
+}
+
+std::string CannotOpenTune(const std::filesystem::path& midiFile) {
+  return "Не удалось открыть файл музыки " + QuotedPath(midiFile);
 }
 
 }  // namespace zalmo::platform

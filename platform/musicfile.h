@@ -11,4 +11,7 @@ namespace zalmo::platform {
 // or a device put there is refused, so that nothing waits on it.
 void RequireMusicFile(const std::string& what, const std::filesystem::path& file);
 
+// «Не удалось открыть файл музыки «name»».
+std::string CannotOpenTune(const std::filesystem::path& midiFile);
+
 }  // namespace zalmo::platform

@@ -11,11 +11,11 @@ namespace zalmo::platform {
 namespace {
 
 // Qt takes an empty variable as unset, and so do we.
-bool Set(const char* value) { return value != nullptr && *value != '\0'; }
+bool NotEmpty(const char* value) { return value != nullptr && *value != '\0'; }
 
 const char* PlatformFor(const char* waylandDisplay, const char* display, const char* qtPlatform) {
-  if (Set(qtPlatform) || !Set(waylandDisplay)) return nullptr;
-  return Set(display) ? "xcb" : "wayland";
+  if (NotEmpty(qtPlatform) || !NotEmpty(waylandDisplay)) return nullptr;
+  return NotEmpty(display) ? "xcb" : "wayland";
 }
 
 }  // namespace

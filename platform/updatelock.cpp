@@ -15,6 +15,13 @@ namespace zalmo::platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The pause between two tries at the lock doubles from 1 ms up to this.
+constexpr std::chrono::milliseconds LongestPause(50);
+
+}  // namespace
+
 UpdateLock::UpdateLock(const fs::path& file, std::chrono::milliseconds wait) {
   // A file that cannot be read is not updated: its read says why, and no lock file is left.
   fs::path target;
@@ -43,12 +50,11 @@ UpdateLock::UpdateLock(const fs::path& file, std::chrono::milliseconds wait) {
     if (errno != EWOULDBLOCK) return;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
-      throw FileError("Не удалось записать файл " + QuotedPath(file) +
-                          ": его сейчас обновляет другая копия игры",
-                      file, EWOULDBLOCK);
+      throw FileError(WriteFailure(file, "его сейчас обновляет другая копия игры"), file,
+                      EWOULDBLOCK);
     }
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    pause = std::min(pause * 2, LongestPause);
   }
   fd_ = fd.Release();
 }
