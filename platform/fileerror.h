@@ -21,8 +21,6 @@ class FileError : public Error {
   // too short, or a text made elsewhere).
   const std::filesystem::path& Path() const { return path_; }
   int Errno() const { return error_; }
-  // The old name of Errno(), while ui/mainform.cpp still calls it.
-  int Error() const { return error_; }
 
  private:
   std::filesystem::path path_;

@@ -254,7 +254,7 @@ void TMain::ReadPiecesIfMissing(const QString& refused) {
       QString cause = QString::fromStdString(error.what());
       if (!cause.isEmpty()) cause[0] = cause[0].toLower();
       throw platform::FileError(QStringLiteral("%1: %2").arg(refused, cause).toStdString(),
-                                error.Path(), error.Error());
+                                error.Path(), error.Errno());
     }
     piecesLoaded_ = true;
     PaintSetka();
