@@ -42,6 +42,8 @@ const WindowCase Windows[] = {
     {"PauseBox", "Zalmo", ui::PausePlace, -1, -1},
     {"ErrorBox", "Zalmo", ui::BestResultsPlace, -1, -1, true},
 };
+// The first four: the windows of the program's own, with a closing button of their own.
+constexpr std::ptrdiff_t SideWindows = 4;
 
 // A place on the main window that no side window covers: the well panel's right edge.
 constexpr int MainX = 790, MainY = 300;
@@ -175,10 +177,11 @@ TEST_P(WindowsTest, StaysOnTopWhateverActivatesTheMainWindowAndClosesWithItsButt
 }
 
 // A side window's frame, title bar included, sits in the middle of the screen; it can be
-// moved and closed, not resized, and so not maximized.
-TEST_P(WindowsTest, SideWindowIsCentredByItsFrameAndHasAFixedSize) {
+// moved and closed, not resized, and so not maximized. The boxes are Qt's own: not here.
+class SideWindowTest : public WindowsTest {};
+
+TEST_P(SideWindowTest, SideWindowIsCentredByItsFrameAndHasAFixedSize) {
   const WindowCase& c = Case();
-  if (c.closeX < 0) GTEST_SKIP() << "a message box is Qt's";
   ASSERT_TRUE(input_->Click(c.open.CentreX(), c.open.CentreY()));
   std::optional<Stacked> opened;
   // Under a window manager the frame comes after the window is shown: wait for it.
@@ -213,6 +216,11 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, WindowsTest,
                          ::testing::Combine(::testing::ValuesIn(Windows),
                                             ::testing::Values(Manager::None, Manager::Openbox)),
                          CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    AllWindows, SideWindowTest,
+    ::testing::Combine(::testing::ValuesIn(std::begin(Windows), std::begin(Windows) + SideWindows),
+                       ::testing::Values(Manager::None, Manager::Openbox)),
+    CaseName);
 
 // openbox offers minimise on every dialog whatever the program asks, and minimises the main
 // window along with it: both come back at once, the window above with the keyboard, and the
