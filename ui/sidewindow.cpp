@@ -123,7 +123,7 @@ void SideWindow::CentreOnScreen() {
   // The frame, title bar included, is centred: the window manager's frame as last seen (none
   // before the first showing, and always none without a window manager). Neither Qt (it
   // guesses a frame) nor mutter (a third of the way down the parent) centres it by itself.
-  // Fails without: WindowsTest.SideWindowIsCentredByItsFrameAndHasAFixedSize/* (windows_e2e).
+  // Fails without: SideWindowTest.SideWindowIsCentredByItsFrameAndHasAFixedSize/* (windows_e2e).
   if (isVisible()) {
     if (const std::optional<QMargins> frame = KnownFrame()) framing_ = *frame;
   }
@@ -140,7 +140,7 @@ void SideWindow::showEvent(QShowEvent* event) {
   if (PlacedByCompositor()) return;
   // A window manager frames the window only after it is shown; once the frame is known the
   // window is centred again by it. Without one no frame ever comes: the watch stops.
-  // Fails without: WindowsTest.SideWindowIsCentredByItsFrameAndHasAFixedSize/*_Openbox (windows_e2e).
+  // Fails without: SideWindowTest.SideWindowIsCentredByItsFrameAndHasAFixedSize/*_Openbox (windows_e2e).
   frameChecks_ = FrameChecks;
   frameWatch_.start();
 }
