@@ -82,8 +82,9 @@ ctest_stage() {
   local stage=$1 log counts run failed retried skipped note=""
   shift
   log=$(mktemp)
-  { ctest --output-on-failure "$@"; echo "ctest exit status $?" >"$log.status"; } 2>&1 |
-    tee "$log"
+  # The status goes by file: a failing command would end this script under set -e.
+  { if ctest --output-on-failure "$@"; then s=0; else s=$?; fi
+    echo "ctest exit status $s" >"$log.status"; } 2>&1 | tee "$log"
   counts=$(ctest_counts "$log")
   IFS='|' read -r run failed retried skipped <<<"$counts"
   if [ "$run" = 0 ]; then
@@ -185,8 +186,8 @@ case "$mode" in
          -DZALMO_FUZZ=ON -DZALMO_WITH_UI=OFF -DBUILD_TESTING=OFF -DZALMO_WERROR=ON &&
        cmake --build build-fuzz --target zalmo_fuzz; then
       log=$(mktemp)
-      { fuzz/run.sh build-fuzz/fuzz 20; echo "fuzz/run.sh exit status $?" >"$log.status"; } 2>&1 |
-        tee "$log"
+      { if fuzz/run.sh build-fuzz/fuzz 20; then s=0; else s=$?; fi
+        echo "fuzz/run.sh exit status $s" >"$log.status"; } 2>&1 | tee "$log"
       note=""
       grep -q 'status 0$' "$log.status" || note=$(cat "$log.status")
       record "fuzz" "$(grep -cE '^fuzz_[a-z_]+: ' "$log")" \
