@@ -3,6 +3,7 @@
 # installed and started. Takes 30 to 60 minutes and a few GB; run as root on a Debian machine.
 #
 #   tests/release/check.sh [options] 12|13|bookworm|trixie
+#     --rev REV      the commit to check (default HEAD: uncommitted changes are not in it)
 #     --deb FILE     also install this package (say, the one a Debian 12 check built) in a fresh
 #                    root of the release and start it
 #     --deb-only     skip the README's commands: only the package given with --deb
@@ -10,18 +11,19 @@
 #     --dir DIR      where roots and logs go (default /var/tmp/zalmo-release-check)
 #     --keep         keep the roots afterwards
 #
-# The commit under test is this checkout's HEAD (uncommitted changes are not in it). Each step
+# The commit is cloned into the root from a bundle of this repository. Each step
 # prints PASS or FAIL; a failed step skips only the steps that need it; the last line is the
 # verdict, and the exit status is non-zero unless every step passed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-usage() { sed -n '5,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-deb="" deb_only=0 jobs="" dir=/var/tmp/zalmo-release-check keep=0 release=""
+usage() { sed -n '5,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+rev=HEAD deb="" deb_only=0 jobs="" dir=/var/tmp/zalmo-release-check keep=0 release=""
 while (($#)); do
   case "$1" in
     --deb) deb=$(realpath "$2") || exit 2; shift 2 ;;
     --deb-only) deb_only=1; shift ;;
+    --rev) rev=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --keep) keep=1; shift ;;
@@ -158,7 +160,7 @@ start_display() {
   for n in $(seq 140 199); do  # a display no X server on this machine (any root) holds
     grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix && continue
     [ -e "/tmp/.X11-unix/X$n" ] && continue
-    setsid env -i PATH=/usr/bin:/bin chroot "$root" Xvfb ":$n" -screen 0 1024x768x24 \
+    setsid env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin chroot "$root" Xvfb ":$n" -screen 0 1024x768x24 \
       -nolisten tcp >"$logs/xvfb.log" 2>&1 &
     pids+=($!)
     DISPLAY_NR=$n
@@ -209,9 +211,11 @@ readme_git() {
   in_root "$dev" apt update && in_root "$dev" apt install -y git
 }
 readme_clone() {
-  git -C "$here" bundle create "$dev/root/zalmo.bundle" HEAD &&
-    in_root "$dev" bash -c 'cd && git clone zalmo.bundle zalmo && rm zalmo.bundle &&
-      git -C zalmo log --oneline -1'
+  local sha
+  sha=$(git -C "$here" rev-parse "$rev^{commit}") &&
+    git -C "$here" bundle create "$dev/root/zalmo.bundle" "$rev" &&
+    in_root "$dev" bash -c "cd && git clone zalmo.bundle zalmo && rm zalmo.bundle &&
+      git -C zalmo checkout -q --detach $sha && git -C zalmo log --oneline -1"
 }
 readme_play() {
   setsid env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
@@ -239,7 +243,7 @@ start_installed() {
   local root=$1 pid
   in_root "$root" bash -c 'id player >/dev/null 2>&1 || useradd -M -d /home/player player
     rm -rf /home/player && install -d -o player -g player /home/player' || return
-  setsid env -i PATH=/usr/bin:/bin DISPLAY=":$DISPLAY_NR" chroot "$root" \
+  setsid env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY=":$DISPLAY_NR" chroot "$root" \
     runuser -u player -- env -i HOME=/home/player PATH=/usr/games:/usr/bin:/bin \
     DISPLAY=":$DISPLAY_NR" /usr/games/zalmo &
   pid=$!
@@ -262,7 +266,8 @@ fresh_install() {
 }
 
 # --- the check -------------------------------------------------------------------------------
-echo "Release check of $(git -C "$here" log --oneline -1) on Debian $suite from $mirror" \
+git -C "$here" rev-parse --verify -q "$rev^{commit}" >/dev/null || { echo "no commit $rev" >&2; exit 2; }
+echo "Release check of $(git -C "$here" log --oneline -1 "$rev") on Debian $suite from $mirror" \
   "(security: ${security:-none}), in $run" | tee "$summary"
 pristine=$run/pristine display=$run/display dev=$run/dev
 roots+=("$pristine")
