@@ -175,6 +175,12 @@ start_display() {
   return 1
 }
 
+# Before a start: no window of an earlier one is left for wait_window to find.
+no_window() {
+  ! in_root "$display" xdotool search --onlyvisible --name '^Zalmo$' >/dev/null 2>&1 ||
+    { echo "a Zalmo window is already on :$DISPLAY_NR"; return 1; }
+}
+
 # wait_window PID SECONDS: until the game's main window (titled Zalmo, at least 800 x 600) is
 # mapped, while PID lives.
 wait_window() {
@@ -218,6 +224,7 @@ readme_clone() {
       git -C zalmo checkout -q --detach $sha && git -C zalmo log --oneline -1"
 }
 readme_play() {
+  no_window || return
   setsid env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
     ${jobs:+OMP_NUM_THREADS=$jobs} DISPLAY=":$DISPLAY_NR" \
     chroot "$dev" bash -c 'cd && cd zalmo && ./build.sh play' &
@@ -242,7 +249,7 @@ readme_install() {
 start_installed() {
   local root=$1 pid
   in_root "$root" bash -c 'id player >/dev/null 2>&1 || useradd -M -d /home/player player
-    rm -rf /home/player && install -d -o player -g player /home/player' || return
+    rm -rf /home/player && install -d -o player -g player /home/player' && no_window || return
   setsid env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY=":$DISPLAY_NR" chroot "$root" \
     runuser -u player -- env -i HOME=/home/player PATH=/usr/games:/usr/bin:/bin \
     DISPLAY=":$DISPLAY_NR" /usr/games/zalmo &
