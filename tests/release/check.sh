@@ -97,6 +97,9 @@ trap 'exit 130' INT TERM
 
 mount_root() {  # the kernel's file systems, as a booted system has them
   local root=$1 m
+  # The root a mount point of its own: unshare -m (the tests' private /tmp/.X11-unix for
+  # mutter) makes / private, which fails with EINVAL on a directory that is not one.
+  mount --bind "$root" "$root"; mounts+=("$root")
   for m in proc sys dev dev/pts dev/shm; do
     mkdir -p "$root/$m"; mount --bind "/$m" "$root/$m"; mounts+=("$root/$m")
   done
@@ -295,7 +298,7 @@ if ((deb_only == 0)); then
     fi
     step "README: ./build.sh test" test.log readme_test
     echo "-- the end of ./build.sh test:" | tee -a "$summary"
-    tail -n 25 "$logs/test.log" | sed 's/^/   | /' | tee -a "$summary"
+    tail -n 30 "$logs/test.log" | sed 's/^/   | /' | tee -a "$summary"
     if step "README: ./build.sh package" package.log readme_package; then
       if step "README: apt install ./build-package/zalmo_*.deb" install.log readme_install &&
          ((have_display == 0)); then
