@@ -7,7 +7,8 @@
 #     --deb FILE     also install this package (say, the one a Debian 12 check built) in a fresh
 #                    root of the release and start it
 #     --deb-only     skip the README's commands: only the package given with --deb
-#     --jobs N       build with N jobs (nproc, which build.sh asks, honours OMP_NUM_THREADS)
+#     --jobs N       build and test with N jobs (CMAKE_BUILD_PARALLEL_LEVEL; OMP_NUM_THREADS
+#                    too, which nproc honours)
 #     --dir DIR      where roots and logs go (default /var/tmp/zalmo-release-check)
 #     --keep         keep the roots afterwards
 #
@@ -17,7 +18,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-usage() { sed -n '5,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '5,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 rev=HEAD deb="" deb_only=0 jobs="" dir=/var/tmp/zalmo-release-check keep=0 release=""
 while (($#)); do
   case "$1" in
@@ -115,7 +116,8 @@ mount_root() {  # the kernel's file systems, as a booted system has them
 in_root() {
   local root=$1; shift
   env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
-    ${jobs:+OMP_NUM_THREADS=$jobs} ${DISPLAY_NR:+DISPLAY=:$DISPLAY_NR} chroot "$root" "$@"
+    ${jobs:+CMAKE_BUILD_PARALLEL_LEVEL=$jobs OMP_NUM_THREADS=$jobs} \
+    ${DISPLAY_NR:+DISPLAY=:$DISPLAY_NR} chroot "$root" "$@"
 }
 
 # --- steps -----------------------------------------------------------------------------------
@@ -229,7 +231,7 @@ readme_clone() {
 readme_play() {
   no_window || return
   setsid env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
-    ${jobs:+OMP_NUM_THREADS=$jobs} DISPLAY=":$DISPLAY_NR" \
+    ${jobs:+CMAKE_BUILD_PARALLEL_LEVEL=$jobs OMP_NUM_THREADS=$jobs} DISPLAY=":$DISPLAY_NR" \
     chroot "$dev" bash -c 'cd && cd zalmo && ./build.sh play' &
   local pid=$!
   pids+=("$pid")
@@ -279,7 +281,7 @@ fresh_install() {
 git -C "$here" rev-parse --verify -q "$rev^{commit}" >/dev/null || { echo "no commit $rev" >&2; exit 2; }
 echo "Release check of $(git -C "$here" log --oneline -1 "$rev") on Debian $suite from $mirror" \
   "(security: ${security:-none}), in $run" | tee "$summary"
-pristine=$run/pristine display=$run/display dev=$run/dev
+pristine=$run/pristine display=$run/display dev=$run/readme
 roots+=("$pristine")
 step "root: debootstrap --variant=minbase $suite" root.log make_pristine || {
   echo "VERDICT: FAIL on Debian $suite: no root; logs in $logs" | tee -a "$summary"; exit 1; }
