@@ -277,6 +277,18 @@ fresh_install() {
     in_root "$root" apt install -y "./tmp/$(basename "$file")" && start_installed "$root"
 }
 
+# The test command's own summary table, or its last lines if it ended before one, and the
+# tests CTest names as failed.
+test_end() {
+  if grep -q '^Summary of ./build.sh test$' "$1"; then
+    sed -n '/^Summary of \.\/build\.sh test$/,$p' "$1"
+  else
+    tail -n 30 "$1"
+  fi
+  grep -E $'^\t[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess|Not Run|Exception)' "$1" |
+    sed -E 's/^\t[0-9]+ - /failed: /; s/  # GetParam.*\(/ (/' | sort -u
+}
+
 # --- the check -------------------------------------------------------------------------------
 git -C "$here" rev-parse --verify -q "$rev^{commit}" >/dev/null || { echo "no commit $rev" >&2; exit 2; }
 echo "Release check of $(git -C "$here" log --oneline -1 "$rev") on Debian $suite from $mirror" \
@@ -300,7 +312,7 @@ if ((deb_only == 0)); then
     fi
     step "README: ./build.sh test" test.log readme_test
     echo "-- the end of ./build.sh test:" | tee -a "$summary"
-    tail -n 30 "$logs/test.log" | sed 's/^/   | /' | tee -a "$summary"
+    test_end "$logs/test.log" | sed 's/^/   | /' | tee -a "$summary"
     if step "README: ./build.sh package" package.log readme_package; then
       if step "README: apt install ./build-package/zalmo_*.deb" install.log readme_install &&
          ((have_display == 0)); then
