@@ -329,6 +329,7 @@ if ((deb_only == 0)); then
     else
       skip "README: apt install ./build-package/zalmo_*.deb" "no package"
       skip "installed: /usr/games/zalmo as a new user" "no package"
+      skip "fresh root: apt install its package, start" "no package"
     fi
   else
     skip "the README's commands" "no root, git or clone"
