@@ -344,6 +344,7 @@ if [ -n "$deb" ]; then
   fi
 fi
 
+echo "disk used by the roots: $(du -sh --one-file-system "$run" | cut -f1)" | tee -a "$summary"
 if ((${#failed[@]} == 0 && ${#skipped[@]} == 0)); then
   echo "VERDICT: PASS on Debian $suite ($SECONDS s); logs in $logs" | tee -a "$summary"
   exit 0
