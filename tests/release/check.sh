@@ -284,6 +284,7 @@ test_end() {
     sed -n '/^Summary of \.\/build\.sh test$/,$p' "$1"
   else
     tail -n 30 "$1"
+    echo "(no summary table: the test command ended before it)"
   fi
   grep -E $'^\t[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess|Not Run|Exception)' "$1" |
     sed -E 's/^\t[0-9]+ - /failed: /; s/  # GetParam.*\(/ (/' | sort -u
