@@ -94,7 +94,8 @@ cleanup() {
   done
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'echo "VERDICT: FAIL on Debian $suite: interrupted; logs in $logs" | tee -a "$summary"; exit 130' \
+  INT TERM
 
 mount_root() {  # the kernel's file systems, as a booted system has them
   local root=$1 m
