@@ -46,7 +46,8 @@ run=$dir/$suite-$stamp
 logs=$run/logs
 mkdir -p "$logs"
 summary=$logs/summary.txt
-exec > >(tee -a "$logs/check.log") 2>&1
+# fd 3 is the check's own output, whatever a step's output goes to; Ctrl-C leaves its tee.
+exec > >(trap '' INT TERM; exec tee -a "$logs/check.log") 2>&1 3>&1
 
 # --- the archive apt uses here: the first deb source that carries a plain release ------------
 # (a suite without "-updates" or "-security"), and the one that carries "-security", if any.
@@ -87,15 +88,15 @@ cleanup() {
   done
   for m in "${roots[@]}"; do
     if findmnt -rn -o TARGET | grep -q "^$m/"; then
-      echo "left $m in place: something is still mounted below it" >&2
+      echo "left $m in place: something is still mounted below it" >&3
     elif ((keep == 0)); then
       rm -rf --one-file-system "$m"
     fi
   done
 }
 trap cleanup EXIT
-trap 'echo "VERDICT: FAIL on Debian $suite: interrupted; logs in $logs" | tee -a "$summary"; exit 130' \
-  INT TERM
+trap 'echo "VERDICT: FAIL on Debian $suite: interrupted; logs in $logs" | tee -a "$summary" >&3
+  exit 130' INT TERM
 
 mount_root() {  # the kernel's file systems, as a booted system has them
   local root=$1 m
