@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Release check: the README followed by a new user on a fresh minimal Debian, then the package
-# installed and started. Takes 30 to 60 minutes and a few GB; run as root on a Debian machine.
+# installed and started. Run as root on a Debian machine; tests/README.md says what it does.
 #
 #   tests/release/check.sh [options] 12|13|bookworm|trixie
 #     --rev REV      the commit to check (default HEAD: uncommitted changes are not in it)
