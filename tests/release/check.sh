@@ -265,7 +265,7 @@ start_installed() {
   wait_window "$pid" 120 || { kill -KILL -- "-$pid" 2>/dev/null; return 1; }
   local opt=$root/home/player/.local/share/zalmo/Data/Sys/Opt.zdt
   local ok=0
-  [ -s "$opt" ] && echo "settings copied to ${opt#"$root"}" || { echo "no ${opt#"$root"}"; ok=1; }
+  if [ -s "$opt" ]; then echo "settings copied to ${opt#"$root"}"; else echo "no ${opt#"$root"}"; ok=1; fi
   stop_game "$pid" || ok=1
   return "$ok"
 }
