@@ -1,5 +1,6 @@
 // The file dialogs of Load and Save: Qt's own, with Russian sizes, dates and types.
 #include "ui/filedialogs.h"
+#include "ui/stacking.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -71,7 +72,7 @@ std::optional<QString> RunDialog(QWidget* parent, const QString& caption, const 
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QString::fromLatin1(SavedGameSuffix));
   if (mode == QFileDialog::AcceptSave) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
   return chosen.front();

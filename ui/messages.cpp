@@ -9,6 +9,7 @@
 
 #include "platform/errortext.h"
 #include "ui/focus.h"
+#include "ui/stacking.h"
 
 namespace zalmo::ui {
 namespace {
@@ -28,7 +29,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
   const QPointer<QWidget> before = QApplication::activeWindow();
   {
     GameBox box(icon, text);
-    box.exec();
+    RunModal(box);
   }
   // Without a window manager the keyboard falls to the root window when the box goes, and a
   // window manager may hand it elsewhere: it goes back to the window that had it.

@@ -1,6 +1,8 @@
 #include "ui/stacking.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QVariant>
@@ -34,18 +36,23 @@ void BringBack(QWidget* dialog) {
   GiveKeyboard(dialog);
 }
 
+// Set on a modal dialog hidden to be shown anew; RunModal runs it again.
+constexpr const char* ShownAnew = "zalmoShownAnew";
+
 // On Wayland Qt's own frame offers minimise and maximise on every window. The compositor
 // never says a window is minimised, nor can a program undo it: a box or file dialog would be
-// gone for good, with the game held behind it. It is shown anew, which maps it afresh. (A side
-// window comes back by itself: the main window takes the keyboard, and hands it back.)
+// gone for good, with the game held behind it. It is hidden, and RunModal shows it anew, which
+// maps it afresh. (A side window comes back by itself: the main window takes the keyboard, and
+// hands it back.) Hiding ends a modal loop on every Qt: from 6.5 on even through QWidget's own
+// setVisible.
+// Fails without: Mutter/WaylandMinimiseTest.MinimisedBoxOrDialogComesBackWithTheKeyboard/*
+// (desktops_e2e).
 void ShowAnew(QWidget* dialog) {
   if (!dialog->isVisible()) return;
   if (QWindow* window = dialog->windowHandle())
     window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-  // QWidget's own: QDialog's would end a modal dialog's loop.
-  dialog->QWidget::setVisible(false);
-  dialog->QWidget::setVisible(true);
-  GiveKeyboard(dialog);
+  dialog->setProperty(ShownAnew, true);
+  dialog->hide();
 }
 
 bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"wayland"); }
@@ -121,6 +128,16 @@ void RaiseOpenSideWindows(const QWidget* main) {
 // Fails without: MinimiseTest.MinimisedWindowComesBackAtOnceWithTheMainWindow/* (windows_e2e).
 void KeepDialogsFromMinimising(QApplication& app) {
   app.installEventFilter(new MinimisedDialogs(&app));
+}
+
+int RunModal(QDialog& dialog) {
+  for (;;) {
+    const bool again = dialog.property(ShownAnew).toBool();
+    dialog.setProperty(ShownAnew, false);
+    if (again) QTimer::singleShot(0, &dialog, [&dialog] { GiveKeyboard(&dialog); });
+    const int result = dialog.exec();
+    if (!dialog.property(ShownAnew).toBool()) return result;
+  }
 }
 
 }  // namespace zalmo::ui

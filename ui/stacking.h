@@ -2,6 +2,7 @@
 #pragma once
 
 class QApplication;
+class QDialog;
 class QWidget;
 
 namespace zalmo::ui {
@@ -20,5 +21,9 @@ void RaiseOpenSideWindows(const QWidget* main);
 // program it took along: openbox offers minimise on every dialog whatever the program asks, and
 // minimises the main window with it; with no task bar nothing would bring the game back.
 void KeepDialogsFromMinimising(QApplication& app);
+
+// Runs a modal dialog to its end. On Wayland a box or file dialog minimised through Qt's frame
+// is hidden, which ends its loop, and is run again: shown anew, with the keyboard.
+int RunModal(QDialog& dialog);
 
 }  // namespace zalmo::ui

@@ -5,62 +5,32 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
-#include <map>
-#include <optional>
-#include <regex>
-#include <sstream>
 #include <string>
 
-#include "desktops_e2e.h"
+#include "desktops_wayland_e2e.h"
 
 namespace zalmo::e2e {
 namespace {
 
-// The title of the window that last took the keyboard in the program's protocol record, among
-// the windows the record made ("" when none).
-std::string KeyboardOn(const std::string& record) {
-  static const std::regex xdgSurface(R"re(get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\))re");
-  static const std::regex toplevel(R"re(xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\))re");
-  static const std::regex title(R"re(-> xdg_toplevel@(\d+)\.set_title\("(.*)"\))re");
-  static const std::regex enter(R"re(wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),)re");
-  static const std::regex leave(R"re(wl_keyboard@\d+\.leave\()re");
-  std::map<std::string, std::string> surfaceOfXdg, surfaceOfToplevel, titleOfSurface;
-  std::string focus;
-  std::istringstream lines(record);
-  std::smatch m;
-  for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, m, xdgSurface)) {
-      surfaceOfXdg[m[1]] = m[2];
-    } else if (std::regex_search(line, m, toplevel)) {
-      surfaceOfToplevel[m[2]] = surfaceOfXdg[m[1]];
-    } else if (std::regex_search(line, m, title)) {
-      titleOfSurface[surfaceOfToplevel[m[1]]] = m[2];
-    } else if (std::regex_search(line, m, enter)) {
-      focus = titleOfSurface[m[1]];
-    } else if (std::regex_search(line, m, leave)) {
-      focus.clear();
-    }
-  }
-  return focus;
-}
-
-class WaylandMinimiseTest : public MutterSuite, public ::testing::WithParamInterface<const char*> {
+class WaylandMinimiseTest : public WaylandTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  // The probe's keys are sent without waiting for them: it ends on the press.
-  std::optional<std::pair<int, int>> Pointer() override { return std::nullopt; }
-  std::function<bool()> KeyArrives(int, bool) override {
-    return [] { return true; };
-  }
-
-  // The probe on Wayland alone, with its protocol record.
+  // The probe on Wayland alone, on the session's bus as the game is.
   void StartProbe(const std::string& which) {
+    accessible_->Forget();
     xscreen::StartOptions options =
         xscreen::AsAPlayer(mutter_->Env("DISPLAY"), folder_.Path(), folder_.Path() / "program.log");
     options.set = {{"WAYLAND_DISPLAY", mutter_->Env("WAYLAND_DISPLAY")},
                    {"XDG_RUNTIME_DIR", mutter_->Runtime().string()},
-                   {"WAYLAND_DEBUG", "1"}};
+                   {"DBUS_SESSION_BUS_ADDRESS", mutter_->Env("DBUS_SESSION_BUS_ADDRESS")}};
     options.unset = {"DISPLAY", "XAUTHORITY"};
     program_.Start({ZALMO_MINIMISE_PROBE, which}, options);
+  }
+  // The window of this title, smaller than the screen (the box shares the main window's
+  // title), has the keyboard.
+  bool KeyboardOnDialog(const std::string& title) {
+    for (const Accessible::Window& w : accessible_->Windows())
+      if (w.active && w.title == title && w.width < ScreenWidth) return true;
+    return false;
   }
 };
 
@@ -69,17 +39,12 @@ TEST_P(WaylandMinimiseTest, MinimisedBoxOrDialogComesBackWithTheKeyboard) {
   StartProbe(which);
   ASSERT_TRUE(Wait([&] { return ProgramLog().find("minimised\n") != std::string::npos ||
                                 !program_.Running(); }))
-      << "the " << which << " never had the keyboard to be minimised\n" << ProgramLog().substr(0, 3000);
-  ASSERT_TRUE(program_.Running());
-  // Since the minimise, the window has been made anew, and has the keyboard: the record of what
-  // came after knows only the windows made since.
-  const auto back = [&] {
-    const std::string text = ProgramLog();
-    const std::size_t minimised = text.find("minimised\n");
-    return minimised != std::string::npos &&
-           KeyboardOn(text.substr(minimised)) == (which == "box" ? "Zalmo" : "Загрузить игру");
-  };
-  EXPECT_TRUE(Wait(back)) << "the " << which << " did not come back with the keyboard";
+      << "the " << which << " never had the keyboard to be minimised";
+  ASSERT_TRUE(program_.Running()) << "the " << which << " ended when it was minimised";
+  const std::string title = which == "box" ? "Zalmo" : "Загрузить игру";
+  EXPECT_TRUE(Wait([&] { return KeyboardOnDialog(title); }))
+      << "the " << which << " did not come back with the keyboard; it is on \""
+      << accessible_->Focus() << "\"";
   // Its key closes it: the program ends on the press, so no release is waited for.
   const int key = which == "box" ? KEY_ENTER : KEY_ESC;
   ASSERT_TRUE(mutter_->Key(key, true) && mutter_->Key(key, false));

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     } else {
       QFileDialog dialog(&main, QStringLiteral("Загрузить игру"));
       dialog.setOption(QFileDialog::DontUseNativeDialog);
-      dialog.exec();
+      zalmo::ui::RunModal(dialog);
     }
     app.quit();
   });
