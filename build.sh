@@ -20,10 +20,11 @@ packages=(
 # GNOME's compositor, headless, for the tests on a real desktop's window manager: through
 # XWayland and on Wayland alone. llvm: llvm-symbolizer, which names the frames of a sanitizer's
 # reports, the fuzzer's too. KDE's KWin on X, with its Breeze frames, for the windows' tests
-# under a third window manager.
+# under a third window manager. e2fsprogs: chattr, for a best-results table that even root cannot
+# write (not in a minimal Debian 13).
 test_packages=(xvfb xdotool x11-utils xauth libx11-dev openbox clang libclang-rt-dev llvm
                desktop-file-utils appstream pulseaudio pulseaudio-utils timgm6mb-soundfont
-               mutter xwayland dbus-daemon kwin-x11 kwin-style-breeze)
+               mutter xwayland dbus-daemon kwin-x11 kwin-style-breeze e2fsprogs)
 package_packages=(build-essential debhelper dpkg-dev lintian)
 
 install_missing() {
