@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,16 @@ void BM_ZalmoRedraw(benchmark::State& state) {
   }
 }
 
+// The polygon of the traced cube face `runs` with its reference point at (x, y): how a
+// canvas without traced faces draws the same cube. The full well has no cube of unknown
+// colour, whose outlines alone would come here.
+template <typename Polygon>
+void FaceAsPolygon(int x, int y, std::span<const Run> runs, Polygon&& polygon) {
+  for (std::size_t k = 0; k < TracedCubeFaces().size(); ++k) {
+    if (runs.data() == TracedCubeFaces()[k].Whole.data()) polygon(CubeFaces(x, y)[k]);
+  }
+}
+
 // Our canvas behind another type, so that the redraw draws each cube as its three polygons,
 // every face scanned afresh: what tracing the faces once saves.
 struct PolygonCubes {
@@ -50,7 +62,9 @@ struct PolygonCubes {
   void SetPenColor(BgrColor c) { canvas.SetPenColor(c); }
   void FillRect(int l, int t, int r, int b) { canvas.FillRect(l, t, r, b); }
   void Draw(int x, int y, const Stencil& s) { canvas.Draw(x, y, s); }
-  void Polygon(std::span<const Point> points) { canvas.Polygon(points); }
+  void FillRuns(int x, int y, std::span<const Run> runs) {
+    FaceAsPolygon(x, y, runs, [&](const auto& points) { canvas.Polygon(points); });
+  }
 };
 
 void BM_ZalmoRedrawPolygons(benchmark::State& state) {
@@ -73,10 +87,13 @@ struct QPainterCanvas {
   void SetPenColor(BgrColor c) { painter.setPen(ToQColor(c)); }
   void FillRect(int l, int t, int r, int b) { painter.fillRect(l, t, r - l, b - t, painter.brush()); }
   void Draw(int x, int y, const QImage& image) { painter.drawImage(x, y, image); }
-  void Polygon(std::span<const Point> points) {
-    std::array<QPoint, 4> q;
-    for (std::size_t i = 0; i < points.size() && i < q.size(); ++i) q[i] = {points[i].X, points[i].Y};
-    painter.drawPolygon(q.data(), static_cast<int>(std::min<std::size_t>(points.size(), 4)));
+  void Draw(int, int, const Stencil&) {}
+  void FillRuns(int x, int y, std::span<const Run> runs) {
+    FaceAsPolygon(x, y, runs, [&](const std::array<Point, 4>& points) {
+      std::array<QPoint, 4> q;
+      for (std::size_t i = 0; i < q.size(); ++i) q[i] = {points[i].X, points[i].Y};
+      painter.drawPolygon(q.data(), static_cast<int>(q.size()));
+    });
   }
 };
 
@@ -107,7 +124,7 @@ std::uint64_t PixelsOf(std::span<const Run> runs) {
 // faces of every cube (all of them inside the picture).
 std::uint64_t RedrawWrites() {
   std::uint64_t cube = 0;
-  for (const std::vector<Run>& face : CubeFaceRuns()) cube += PixelsOf(face);
+  for (const CubeFace& face : TracedCubeFaces()) cube += PixelsOf(face.Whole);
   std::uint64_t cubes = 0;
   for (int z = InteriorFirst; z <= InteriorLastZ; ++z)
     for (int x = InteriorFirst; x <= InteriorLastXY; ++x)

@@ -1,10 +1,10 @@
 // The cube and the redraw, written once for any canvas-like type so that a test can record
-// the calls; well.cpp instantiates the redraw for Canvas, whose cubes DrawCube draws.
+// the calls; well.cpp instantiates the redraw for Canvas.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "game/types.h"
 #include "render/canvas.h"
@@ -57,25 +57,27 @@ constexpr std::array<std::array<Point, 4>, 3> CubeFaces(int x, int y) {
              {x + w, y + 2 * r + d}}}}};
 }
 
-// The cube as three polygons, on any canvas-like type.
+// The cube copied from its faces traced once, on any canvas-like type.
 template <typename CanvasLike>
 void DrawCubeOn(CanvasLike& canvas, int x, int y, std::uint8_t colorIndex) {
-  const bool known = colorIndex >= 1 && colorIndex <= ColorCount;
-  const CubeScheme scheme = known ? CubeSchemes[colorIndex - 1] : CubeScheme{};
-  // An unknown index sets nothing more: the faces keep whatever brush came before and
-  // show this grey as their outline.
-  canvas.SetPenColor(CubeOutlineColor);
-  const auto face = [&](BgrColor color, const std::array<Point, 4>& points) {
-    if (known) {
-      canvas.SetBrushColor(color);
-      canvas.SetPenColor(color);
+  const std::array<CubeFace, 3>& faces = TracedCubeFaces();
+  if (colorIndex < 1 || colorIndex > ColorCount) {
+    // An unknown index sets nothing more: the faces keep whatever brush came before and
+    // show this grey as their outline.
+    canvas.SetPenColor(CubeOutlineColor);
+    for (const CubeFace& face : faces) {
+      canvas.FillRuns(x, y, face.Whole);
+      canvas.Draw(x, y, face.Outline);
     }
-    canvas.Polygon(points);
-  };
-  const auto faces = CubeFaces(x, y);
-  face(scheme.Top, faces[0]);
-  face(scheme.Left, faces[1]);
-  face(scheme.Right, faces[2]);
+    return;
+  }
+  const CubeScheme& scheme = CubeSchemes[colorIndex - 1];
+  const std::array<BgrColor, 3> colours{scheme.Top, scheme.Left, scheme.Right};
+  for (std::size_t k = 0; k < faces.size(); ++k) {
+    canvas.SetBrushColor(colours[k]);
+    canvas.SetPenColor(colours[k]);  // as a polygon of the face's colour leaves it
+    canvas.FillRuns(x, y, faces[k].Whole);
+  }
 }
 
 template <typename CanvasLike, typename SetkaLike>
@@ -93,11 +95,7 @@ void DrawWellOn(CanvasLike& canvas, int width, int height, const SetkaLike& setk
         const TCell& cell = pole.at(x, y, z);
         if (cell.Count != 1) continue;  // 2 and more only marks an overlap
         const Point at = CubeOrigin(x, y, z);
-        if constexpr (std::is_same_v<CanvasLike, Canvas>) {
-          DrawCube(canvas, at.X, at.Y, cell.Color);
-        } else {
-          DrawCubeOn(canvas, at.X, at.Y, cell.Color);
-        }
+        DrawCubeOn(canvas, at.X, at.Y, cell.Color);
       }
     }
   }

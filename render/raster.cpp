@@ -4,24 +4,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <tuple>
 #include <utility>
 
 namespace zalmo::render {
 
 std::vector<Run> RunsOf(std::vector<Point> pixels) {
-  // Sorted as one number each, row above column: several times faster than comparing pairs,
-  // and the grid's ten thousand pixels are sorted at every start.
-  std::vector<std::uint64_t> keys;
-  keys.reserve(pixels.size());
-  for (const Point& p : pixels) {
-    keys.push_back(std::uint64_t{static_cast<std::uint32_t>(p.Y) ^ 0x80000000u} << 32 |
-                   (static_cast<std::uint32_t>(p.X) ^ 0x80000000u));
-  }
-  std::sort(keys.begin(), keys.end());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    pixels[i] = {static_cast<int>(static_cast<std::uint32_t>(keys[i]) ^ 0x80000000u),
-                 static_cast<int>(static_cast<std::uint32_t>(keys[i] >> 32) ^ 0x80000000u)};
-  }
+  std::sort(pixels.begin(), pixels.end(),
+            [](Point a, Point b) { return std::tie(a.Y, a.X) < std::tie(b.Y, b.X); });
   std::vector<Run> runs;
   for (const Point& p : pixels) {
     if (!runs.empty() && runs.back().y == p.Y && p.X <= runs.back().x1) {
@@ -35,7 +26,7 @@ std::vector<Run> RunsOf(std::vector<Point> pixels) {
 
 namespace {
 
-// Wide enough for products of two 32-bit differences and a factor of 2, so that shapes far
+// Wide enough for products of two 32-bit differences and a factor of 2, so that polygons far
 // outside the area still clip exactly.
 using Wide = __int128;
 
@@ -45,64 +36,45 @@ Wide FloorDiv(Wide a, Wide b) {  // b > 0
   return q;
 }
 
-Wide CeilDiv(Wide a, Wide b) { return -FloorDiv(-a, b); }
-
 }  // namespace
 
 void TraceLine(Point from, Point to, int width, int height, std::vector<Point>& pixels) {
-  if (width <= 0 || height <= 0) return;
   const std::int64_t dx = std::int64_t{to.X} - from.X;
   const std::int64_t dy = std::int64_t{to.Y} - from.Y;
-  const std::int64_t adx = dx < 0 ? -dx : dx;
-  const std::int64_t ady = dy < 0 ? -dy : dy;
   // a runs along the major axis, b along the minor one.
-  const bool xMajor = adx >= ady;
-  const std::int64_t n = xMajor ? adx : ady;
-  const std::int64_t m = xMajor ? ady : adx;
-  if (n == 0) return;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const std::int64_t n = xMajor ? std::abs(dx) : std::abs(dy);
+  const std::int64_t m = xMajor ? std::abs(dy) : std::abs(dx);
+  if (n == 0 || width <= 0 || height <= 0) return;
   const std::int64_t a0 = xMajor ? from.X : from.Y;
   const std::int64_t b0 = xMajor ? from.Y : from.X;
-  const int sa = (xMajor ? dx : dy) < 0 ? -1 : 1;
-  const int sb = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const std::int64_t sa = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const std::int64_t sb = (xMajor ? dy : dx) < 0 ? -1 : 1;
   const std::int64_t aSize = xMajor ? width : height;
   const std::int64_t bSize = xMajor ? height : width;
 
-  // The steps [lo, hi) whose pixel is inside: first along a, then along b.
-  Wide lo = 0;
-  Wide hi = n;
-  if (sa > 0) {
-    lo = std::max<Wide>(lo, -a0);
-    hi = std::min<Wide>(hi, aSize - a0);
-  } else {
-    lo = std::max<Wide>(lo, a0 - (aSize - 1));
-    hi = std::min<Wide>(hi, a0 + 1);
-  }
-  const std::int64_t jLo = sb > 0 ? -b0 : b0 - (bSize - 1);
-  const std::int64_t jHi = sb > 0 ? bSize - 1 - b0 : b0;
-  if (m == 0) {
-    if (jLo > 0 || jHi < 0) return;
-  } else {
-    lo = std::max<Wide>(lo, CeilDiv(Wide{2} * n * jLo - n, Wide{2} * m));
-    hi = std::min<Wide>(hi, CeilDiv(Wide{2} * n * jHi + n, Wide{2} * m));
-  }
-  if (lo >= hi) return;
-
-  const auto first = static_cast<std::int64_t>(lo);
-  const auto count = static_cast<std::int64_t>(hi - lo);
-  const std::int64_t den = 2 * n;
-  const Wide t = Wide{2} * first * m + n;
-  const auto j = static_cast<std::int64_t>(FloorDiv(t, den));
-  std::int64_t rem = static_cast<std::int64_t>(t - Wide{j} * den);
-  int a = static_cast<int>(a0 + sa * first);
-  int b = static_cast<int>(b0 + sb * j);
-  const std::int64_t remStep = 2 * m;
-  for (std::int64_t k = 0; k < count; ++k) {
-    pixels.push_back(xMajor ? Point{a, b} : Point{b, a});
-    a += sa;
-    rem += remStep;
-    if (rem >= den) {
-      rem -= den;
-      b += sb;
+  // Only the steps whose major coordinate is inside can set a pixel, so a line is never
+  // walked further than the area is wide, however far its ends lie.
+  const std::int64_t first = std::max<std::int64_t>(0, sa > 0 ? -a0 : a0 - (aSize - 1));
+  const std::int64_t last = std::min<std::int64_t>(n, sa > 0 ? aSize - a0 : a0 + 1);
+  if (first >= last) return;
+  // Step i lies i * m / n along the minor axis, kept exact as q + r / n. first * m needs 64
+  // unsigned bits: both are below 2^32.
+  const std::uint64_t along = static_cast<std::uint64_t>(first) * static_cast<std::uint64_t>(m);
+  std::int64_t q = static_cast<std::int64_t>(along / static_cast<std::uint64_t>(n));
+  std::int64_t r = static_cast<std::int64_t>(along % static_cast<std::uint64_t>(n));
+  for (std::int64_t i = first; i < last; ++i) {
+    const std::int64_t a = a0 + sa * i;
+    const std::int64_t b = b0 + sb * (2 * r >= n ? q + 1 : q);  // a half rounds away
+    if (b >= 0 && b < bSize) {
+      const int ia = static_cast<int>(a);
+      const int ib = static_cast<int>(b);
+      pixels.push_back(xMajor ? Point{ia, ib} : Point{ib, ia});
+    }
+    r += m;
+    if (r >= n) {
+      r -= n;
+      ++q;
     }
   }
 }

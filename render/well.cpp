@@ -61,43 +61,35 @@ Stencil TraceSetka() {
   return {SetkaLineColor, RunsOf(std::move(pixels))};
 }
 
-const std::array<std::vector<Run>, 3>& CubeFaceRuns() {
-  static const std::array<std::vector<Run>, 3> faces = [] {
-    std::array<std::vector<Run>, 3> traced;
+const std::array<CubeFace, 3>& TracedCubeFaces() {
+  // Every cube's faces are the same pixels moved: traced once here, copied by each cube
+  // (well_bench). Each polygon is filled and outlined in two colours and read back by colour.
+  static const std::array<CubeFace, 3> faces = [] {
+    constexpr BgrColor fill = 0x00FFFFFF;
+    constexpr BgrColor outline = 0x000000FF;
+    std::array<CubeFace, 3> traced;
     const auto polygons = CubeFaces(0, 0);
     for (std::size_t k = 0; k < traced.size(); ++k) {
       Bitmap box(2 * CubeHalfWidth + 1, 2 * CubeRise + CubeSide + 1);
       Canvas canvas(box);
-      canvas.SetBrushColor(0x00FFFFFF);
-      canvas.SetPenColor(0x00FFFFFF);
+      canvas.SetBrushColor(fill);
+      canvas.SetPenColor(outline);
       canvas.Polygon(polygons[k]);
-      std::vector<Point> pixels;
+      std::vector<Point> whole;
+      std::vector<Point> edge;
       for (int y = 0; y < box.Height(); ++y) {
         for (int x = 0; x < box.Width(); ++x) {
-          if (box.At(x, y) != ToPixel(0)) pixels.push_back({x, y});
+          const Pixel pixel = box.At(x, y);
+          if (pixel == ToPixel(0)) continue;
+          whole.push_back({x, y});
+          if (pixel == ToPixel(outline)) edge.push_back({x, y});
         }
       }
-      traced[k] = RunsOf(std::move(pixels));
+      traced[k] = {RunsOf(std::move(whole)), {CubeOutlineColor, RunsOf(std::move(edge))}};
     }
     return traced;
   }();
   return faces;
-}
-
-void DrawCube(Canvas& canvas, int x, int y, std::uint8_t colorIndex) {
-  if (colorIndex < 1 || colorIndex > ColorCount) {
-    DrawCubeOn(canvas, x, y, colorIndex);  // its fill is whatever brush came before
-    return;
-  }
-  // Every cube's faces are the same pixels moved: traced once, copied here (well_bench).
-  const CubeScheme& scheme = CubeSchemes[colorIndex - 1];
-  const std::array<BgrColor, 3> colours{scheme.Top, scheme.Left, scheme.Right};
-  const auto& faces = CubeFaceRuns();
-  for (std::size_t k = 0; k < faces.size(); ++k) {
-    canvas.SetBrushColor(colours[k]);
-    canvas.SetPenColor(colours[k]);  // as the polygons leave it
-    canvas.FillRuns(x, y, faces[k]);
-  }
 }
 
 void DrawWell(Canvas& canvas, const Stencil& setka, const TPole& pole) {

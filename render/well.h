@@ -40,13 +40,16 @@ std::vector<std::pair<Point, Point>> SetkaLines();
 // stencil, it costs 92 KB where its bitmap took 600.
 Stencil TraceSetka();
 
-// One cube with its reference point at (x, y) in colour scheme 1..5; another index leaves
-// brush and pen as they are after the grey outline colour is set.
-void DrawCube(Canvas& canvas, int x, int y, std::uint8_t colorIndex);
+// A cube's face traced once, relative to the cube's reference point: the pixels its polygon
+// sets, filled and outlined in one colour, and those its outline sets alone, in grey, drawn
+// over them for a cube of no known colour.
+struct CubeFace {
+  std::vector<Run> Whole;
+  Stencil Outline;
+};
 
-// The pixels each face of a cube sets in its colour, relative to the reference point: the
-// top, left and right face's polygon filled and outlined alike.
-const std::array<std::vector<Run>, 3>& CubeFaceRuns();
+// The top, left and right face, in drawing order.
+const std::array<CubeFace, 3>& TracedCubeFaces();
 
 // The whole picture of `pole` onto the pixels behind `canvas`: black, the grid at
 // (98, 73), then every interior cell whose Count is exactly 1, farthest first.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -130,7 +132,8 @@ TEST_P(SchemeTest, TopmostCubeShowsItsThreeShadesAroundTheTopCorner) {
 
 INSTANTIATE_TEST_SUITE_P(AllFive, SchemeTest, ::testing::Range(1, 6));
 
-// A canvas that writes down what it is asked to do.
+// A canvas that writes down what it is asked to do. A traced cube face it is given shows as
+// the face and the polygon of the face at the given reference point.
 struct Recorder {
   struct Call {
     std::string what;
@@ -141,8 +144,23 @@ struct Recorder {
   void SetBrushColor(BgrColor c) { calls.push_back({"brush", c, {}}); }
   void SetPenColor(BgrColor c) { calls.push_back({"pen", c, {}}); }
   void FillRect(int l, int t, int r, int b) { calls.push_back({"fill", 0, {{l, t}, {r, b}}}); }
-  void Draw(int x, int y, const Stencil&) { calls.push_back({"draw", 0, {{x, y}}}); }
-  void Polygon(std::span<const Point> p) { calls.push_back({"polygon", 0, {p.begin(), p.end()}}); }
+  void Draw(int x, int y, const Stencil& s) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (&s == &TracedCubeFaces()[k].Outline) return Face("outline", x, y, k);
+    }
+    calls.push_back({"draw", 0, {{x, y}}});
+  }
+  void FillRuns(int x, int y, std::span<const Run> runs) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (runs.data() == TracedCubeFaces()[k].Whole.data()) return Face("face", x, y, k);
+    }
+    calls.push_back({"runs", 0, {{x, y}}});
+  }
+  void Face(const std::string& what, int x, int y, std::size_t k) {
+    static const char* const names[] = {" top", " left", " right"};
+    const auto polygon = CubeFaces(x, y)[k];
+    calls.push_back({what + names[k], 0, {polygon.begin(), polygon.end()}});
+  }
 };
 
 std::string Describe(const std::vector<Recorder::Call>& calls) {
@@ -165,10 +183,9 @@ TEST(DrawWell, ClearsToBlackCopiesTheGridThenDrawsTheTopmostCubeAtItsCorner) {
   DrawWellOn(r, PoleBitmapWidth, PoleBitmapHeight, Setka(), PoleWith({{8, 1, 1, 4}}));
   const std::string want =
       "brush 00000000\npen 00000000\nfill (0,0) (519,583)\ndraw (98,73)\n"
-      "pen 00808080\n"
-      "brush 009797FF\npen 009797FF\npolygon (231,86) (251,75) (271,86) (251,97)\n"
-      "brush 002F39FF\npen 002F39FF\npolygon (231,86) (251,97) (251,120) (231,108)\n"
-      "brush 000000B0\npen 000000B0\npolygon (251,97) (271,86) (271,109) (251,120)\n";
+      "brush 009797FF\npen 009797FF\nface top (231,86) (251,75) (271,86) (251,97)\n"
+      "brush 002F39FF\npen 002F39FF\nface left (231,86) (251,97) (251,120) (231,108)\n"
+      "brush 000000B0\npen 000000B0\nface right (251,97) (271,86) (271,109) (251,120)\n";
   EXPECT_EQ(Describe(r.calls), want);
 }
 
@@ -178,25 +195,43 @@ TEST(DrawCube, WithAnUnknownIndexSetsOnlyTheGreyPen) {
     DrawCubeOn(r, 10, 20, static_cast<std::uint8_t>(index));
     const std::string want =
         "pen 00808080\n"
-        "polygon (10,31) (30,20) (50,31) (30,42)\n"
-        "polygon (10,31) (30,42) (30,65) (10,53)\n"
-        "polygon (30,42) (50,31) (50,54) (30,65)\n";
+        "face top (10,31) (30,20) (50,31) (30,42)\n"
+        "outline top (10,31) (30,20) (50,31) (30,42)\n"
+        "face left (10,31) (30,42) (30,65) (10,53)\n"
+        "outline left (10,31) (30,42) (30,65) (10,53)\n"
+        "face right (30,42) (50,31) (50,54) (30,65)\n"
+        "outline right (30,42) (50,31) (50,54) (30,65)\n";
     EXPECT_EQ(Describe(r.calls), want) << index;
   }
+  for (const CubeFace& face : TracedCubeFaces()) EXPECT_EQ(face.Outline.Color, 0x00808080u);
 }
 
-// The well's cubes are copied from faces traced once: the pixels, clipped or not, and the
-// brush and pen left behind must be those of the three polygons.
+// A cube is copied from faces traced once: the pixels, clipped or not, and the brush and pen
+// left behind must be those of its three polygons, filled and outlined in the face's colour,
+// or for an unknown index filled with the brush before and outlined in grey.
 TEST(DrawCube, CopiesTheSamePixelsAsItsPolygonsWhereverItStands) {
   const Point places[] = {{10, 20}, {-15, -30}, {-39, 5}, {45, 50}, {5, 69}, {100, 100}};
-  for (int index = 1; index <= ColorCount; ++index) {
+  for (int index : {1, 2, 3, 4, 5, 0, 6}) {
     for (const Point at : places) {
       Bitmap copied(60, 70);
       Bitmap polygons(60, 70);
       Canvas c(copied);
       Canvas p(polygons);
-      DrawCube(c, at.X, at.Y, static_cast<std::uint8_t>(index));
-      DrawCubeOn(p, at.X, at.Y, static_cast<std::uint8_t>(index));
+      c.SetBrushColor(Blue);
+      p.SetBrushColor(Blue);
+      DrawCubeOn(c, at.X, at.Y, static_cast<std::uint8_t>(index));
+      const bool known = index >= 1 && index <= ColorCount;
+      const auto faces = CubeFaces(at.X, at.Y);
+      const BgrColor shades[] = {known ? Scheme(index).Top : 0, known ? Scheme(index).Left : 0,
+                                 known ? Scheme(index).Right : 0};
+      p.SetPenColor(CubeOutlineColor);
+      for (std::size_t k = 0; k < faces.size(); ++k) {
+        if (known) {
+          p.SetBrushColor(shades[k]);
+          p.SetPenColor(shades[k]);
+        }
+        p.Polygon(faces[k]);
+      }
       ASSERT_TRUE(std::equal(copied.Pixels().begin(), copied.Pixels().end(),
                              polygons.Pixels().begin()))
           << "colour " << index << " at " << at.X << "," << at.Y;
