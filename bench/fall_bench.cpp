@@ -8,9 +8,8 @@
 // 5 to 12 but one column), so every step redraws some 500 cubes; a one-cube piece falls down
 // that column, lands, fills layer 12 and clears it, every 13 steps. After each landing the
 // bench puts the well back as it was, so 100 steps never end the game.
-// The fall timer aims each wait at the next tick's due time on the clock and makes up ticks
-// served late. Side by side, a bare repeating precise QTimer counted in the same way: what the
-// toolkit and the machine give without the game and without the catching up.
+// The fall timer is a repeating precise QTimer. Side by side, a bare one counted in the same
+// way: what the toolkit and the machine give without the game.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
