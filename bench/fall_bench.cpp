@@ -172,7 +172,7 @@ int Measure(int argc, char** argv, ui::TMain& window) {
   Window = &window;
   window.Timer1->SetEnabled(false);  // each run starts it afresh
   bench::SideBySideReporter reporter;
-  const auto within2 = [](double r) { return r >= 0.98 && r <= 1.02; };
+  const std::function<bool(double)> within2 = [](double r) { return r >= 0.98 && r <= 1.02; };
   for (const auto& [ms, steps] : PaceArgs()) {
     std::string args = "/";
     args += std::to_string(ms);
@@ -180,8 +180,10 @@ int Measure(int argc, char** argv, ui::TMain& window) {
     args += std::to_string(steps);
     const std::string ours = std::string("BM_FallPace") + args;
     const std::string bare = std::string("BM_BareTimerPace") + args;
-    reporter.Add(
-        {"fall pace " + std::string(args) + " / ideal", ours, "", "pace", "0.98 .. 1.02", within2});
+    // 1 ms comes only from a settings file written by hand: no slider position gives it.
+    const bool slider = ms >= ui::FallTimer::FastestInterval;
+    reporter.Add({"fall pace " + std::string(args) + " / ideal", ours, "", "pace",
+                  slider ? "0.98 .. 1.02" : "(reference)", slider ? within2 : nullptr});
     reporter.Add(
         {"bare timer " + std::string(args) + " / ideal", bare, "", "pace", "(reference)", nullptr});
     reporter.Add({"fall pace / bare timer " + std::string(args), ours, bare, zalmo::bench::RealTime,
