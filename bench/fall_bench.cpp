@@ -1,17 +1,15 @@
 // The fall's pace: fall steps counted against the ideal time. A step is ten ticks of the fall
-// timer. Three paces: 100 steps 10 ms apart (a timer interval of 1 ms, the fastest a settings
-// file can ask for; ideally 1 s); 40 steps at 5 ms a tick, what the slider's top position
-// (interval 0) runs at (ideally 2 s); 20 steps at 10 ms a tick, the slider's next position
-// (ideally 2 s).
+// timer. The paces: every interval the slider can store (5 ms for its top position, interval 0,
+// then 10 to 190 ms), each for about a second of falling or one step, and 100 steps 10 ms apart
+// (a timer interval of 1 ms, the fastest a settings file can ask for; ideally 1 s).
 // The real main window runs on Qt's offscreen platform, its fall timer started the way a game
 // starts it; the bench watches the game record after each tick and takes the time of every
 // fall step (the tick that brings the tick count back to 0). The well is nearly full (layers
 // 5 to 12 but one column), so every step redraws some 500 cubes; a one-cube piece falls down
 // that column, lands, fills layer 12 and clears it, every 13 steps. After each landing the
 // bench puts the well back as it was, so 100 steps never end the game.
-// The fall timer aims each wait at the next tick's due time on the clock and makes up ticks
-// served late. Side by side, a bare repeating precise QTimer counted in the same way: what the
-// toolkit and the machine give without the game and without the catching up.
+// The fall timer is a repeating precise QTimer. Side by side, a bare one counted in the same
+// way: what the toolkit and the machine give without the game.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -19,6 +17,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
@@ -148,14 +148,22 @@ void BM_BareTimerPace(benchmark::State& state) {
   }
 }
 
+// Every interval the slider can store (0 runs at 5 ms), then 1 ms, the fastest a settings file
+// can ask for. Steps enough for a second of falling, at least one.
+std::vector<std::pair<int, int>> PaceArgs() {
+  std::vector<std::pair<int, int>> paces;
+  for (int interval = 0; interval <= 190; interval += 10) {
+    const int ms = interval == 0 ? ui::FallTimer::FastestInterval : interval;
+    paces.emplace_back(ms, std::max(1, (1000 + 10 * ms - 1) / (10 * ms)));
+  }
+  paces.emplace_back(1, 100);
+  return paces;
+}
+
 // Arguments: the timer interval in ms and the fall steps counted.
 void Paces(benchmark::internal::Benchmark* b) {
-  b->Args({1, 100})
-      ->Args({5, 40})
-      ->Args({10, 20})
-      ->UseManualTime()
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
+  for (const auto& [ms, steps] : PaceArgs()) b->Args({ms, steps});
+  b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_FallPace)->Apply(Paces);
 BENCHMARK(BM_BareTimerPace)->Apply(Paces);
@@ -164,12 +172,18 @@ int Measure(int argc, char** argv, ui::TMain& window) {
   Window = &window;
   window.Timer1->SetEnabled(false);  // each run starts it afresh
   bench::SideBySideReporter reporter;
-  const auto within2 = [](double r) { return r >= 0.98 && r <= 1.02; };
-  for (const char* args : {"/1/100", "/5/40", "/10/20"}) {
+  const std::function<bool(double)> within2 = [](double r) { return r >= 0.98 && r <= 1.02; };
+  for (const auto& [ms, steps] : PaceArgs()) {
+    std::string args = "/";
+    args += std::to_string(ms);
+    args += '/';
+    args += std::to_string(steps);
     const std::string ours = std::string("BM_FallPace") + args;
     const std::string bare = std::string("BM_BareTimerPace") + args;
-    reporter.Add(
-        {"fall pace " + std::string(args) + " / ideal", ours, "", "pace", "0.98 .. 1.02", within2});
+    // 1 ms comes only from a settings file written by hand: no slider position gives it.
+    const bool slider = ms >= ui::FallTimer::FastestInterval;
+    reporter.Add({"fall pace " + std::string(args) + " / ideal", ours, "", "pace",
+                  slider ? "0.98 .. 1.02" : "(reference)", slider ? within2 : nullptr});
     reporter.Add(
         {"bare timer " + std::string(args) + " / ideal", bare, "", "pace", "(reference)", nullptr});
     reporter.Add({"fall pace / bare timer " + std::string(args), ours, bare, zalmo::bench::RealTime,

@@ -118,29 +118,24 @@ void TMain::MusicFailed(const QString& text) {
   if (falling && game_.Playing) Timer1->SetEnabled(true);
 }
 
-// Opening the synthesizer's libraries, the soundfont and the sound device takes longer than
-// the window's whole start, and on a machine of two cores it would slow that start down: the
-// tune starts on a thread of its own once the first picture is painted. A tune that cannot be
-// played is reported once that is known; the game does not need it.
+// The first picture does not wait for the synthesizer's libraries, soundfont and sound device:
+// the tune starts once it is painted (bench/music_start_bench). A tune that cannot be played is
+// reported; the game does not need it.
 void TMain::StartMusic() {
   if (tune_.empty() || closing_) return;
+  const std::filesystem::path tune = std::exchange(tune_, {});
   try {
-    MediaPlayer1 = std::make_unique<platform::BackgroundMusic>(
-        makePlayer_, std::exchange(tune_, {}), [this](const std::string& error) {
-          QMetaObject::invokeMethod(
-              this, [this, text = QString::fromStdString(error)] { MusicFailed(text); },
-              Qt::QueuedConnection);
-        });
+    std::unique_ptr<platform::MusicPlayer> player = makePlayer_();
+    player->Play(tune);
+    MediaPlayer1 = std::move(player);
   } catch (...) {
-    // No thread for the synthesizer (the system's std::system_error), or no memory: the
-    // game goes on without music, as after any music failure.
     MusicFailed(ErrorText(std::current_exception()));
   }
 }
 
 bool TMain::WaitForMusic() {
   StartMusic();
-  return MediaPlayer1 && MediaPlayer1->WaitUntilStarted();
+  return MediaPlayer1 != nullptr;
 }
 
 void TMain::ShowOnScreen() {
@@ -206,8 +201,7 @@ void TMain::RestoreDefaultMode() {
 }
 
 void TMain::FormClose() {
-  tune_.clear();  // the program ends: a tune not started yet, or still starting, is not wanted
-  if (MediaPlayer1) MediaPlayer1->Cancel();
+  tune_.clear();  // the program ends: a tune not started yet is not wanted
   RestoreDefaultMode();
   Timer1->SetEnabled(false);  // nothing draws after this
   OutPole->Clear();

@@ -14,7 +14,6 @@
 #include "game/game.h"
 #include "game/random.h"
 #include "platform/datapaths.h"
-#include "platform/background_music.h"
 #include "platform/music.h"
 #include "render/canvas.h"
 #include "ui/falltimer.h"
@@ -71,8 +70,7 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   // First display: full screen on the window's screen, then activation runs FormActivate.
   void ShowOnScreen();
   // With music on, the tune starts once the window has painted its first picture. This starts
-  // it now if it has not started, and waits until it plays or has failed; true when it plays.
-  // A failure is reported when the event loop next runs.
+  // it now if it has not started; true when it plays.
   bool WaitForMusic();
 
   // Command buttons.
@@ -148,7 +146,7 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   // Reports a tune that could not be started; the game goes on without it.
   void MusicFailed(const QString& text);
 
-  std::unique_ptr<platform::BackgroundMusic> MediaPlayer1;  // made only with music on
+  std::unique_ptr<platform::MusicPlayer> MediaPlayer1;  // made only with music on
   std::filesystem::path tune_;  // chosen at start-up, until the music starts
   std::optional<LayoutPresentation> presentation_;
   SideWindows sides_{*this};

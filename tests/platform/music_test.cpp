@@ -1,25 +1,19 @@
 #include "platform/music.h"
 
-#include "platform/background_music.h"
 #include "platform/fluidsynth_module.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "russian_text.h"
-#include "tests/support/gate.h"
 #include "tests/support/scratch_folder.h"
 
 namespace zalmo::platform {
@@ -51,17 +45,6 @@ Bytes Track(int beats, int velocity) {
   events += Bytes("\x80\x45\x00", 3);
   events += Bytes("\x00\xFF\x2F\x00", 4);
   return Chunk("MTrk", events);
-}
-
-// Waits until `file` holds at least `bytes`; false when `limit` passes first.
-bool GrowsTo(const fs::path& file, std::uintmax_t bytes, std::chrono::seconds limit) {
-  for (const auto until = std::chrono::steady_clock::now() + limit;
-       std::chrono::steady_clock::now() < until;
-       std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
-    std::error_code missing;
-    if (fs::file_size(file, missing) >= bytes && !missing) return true;
-  }
-  return false;
 }
 
 class MusicTest : public testing::Test {
@@ -287,135 +270,5 @@ TEST_F(MusicTest, PlayReturnsAtOnceAndTheTuneSounds) {
   EXPECT_TRUE(sounded);
 }
 
-
-// --- the tune started on a thread of its own ---
-
-// What the failure handler got, and on which thread.
-struct Handed {
-  std::mutex mutex;
-  std::vector<std::string> texts;
-  std::vector<std::thread::id> threads;
-  void operator()(const std::string& text) {
-    std::lock_guard lock(mutex);
-    texts.push_back(text);
-    threads.push_back(std::this_thread::get_id());
-  }
-};
-
-BackgroundMusic::FailureHandler Into(Handed& handed) {
-  return [&handed](const std::string& text) { handed(text); };
-}
-
-TEST_F(MusicTest, BackgroundMusicPlaysTheTuneFromAThreadOfItsOwn) {
-  const fs::path tune = Write("tune.mid", Header(0, 1) + Track(60, 100));
-  Handed handed;
-  std::atomic<std::thread::id> madeOn;
-  BackgroundMusic music(
-      [&madeOn] {
-        madeOn = std::this_thread::get_id();
-        return MakeFluidSynthPlayer(Silent());
-      },
-      tune, Into(handed));
-  EXPECT_TRUE(music.WaitUntilStarted());
-  EXPECT_TRUE(music.WaitUntilStarted());  // asked again: still the same answer
-  EXPECT_NE(madeOn.load(), std::this_thread::get_id());
-  EXPECT_TRUE(handed.texts.empty());
-  EXPECT_TRUE(FluidSynthLoaded());
-}
-
-TEST_F(MusicTest, BackgroundMusicHandsEachFailureOverOnceFromItsThread) {
-  const fs::path tune = Write("tune.mid", Header(0, 1) + Track(1, 100));
-  struct Case {
-    const char* Name;
-    BackgroundMusic::PlayerFactory Make;
-    fs::path Tune;
-    const char* Text;
-  } cases[] = {
-      {"no synthesizer", [] () -> std::unique_ptr<MusicPlayer> { throw MusicError("Синтезатор не найден"); },
-       tune, "Синтезатор не найден"},
-      {"missing tune", [] { return MakeFluidSynthPlayer(Silent()); }, dir_ / "music09.mid",
-       "не найден"},
-      {"broken soundfont",
-       [this] {
-         FluidSynthOptions options = Silent();
-         options.Soundfont = Write("broken.sf2", "RIFF nonsense");
-         return MakeFluidSynthPlayer(options);
-       },
-       tune, "broken.sf2"},
-      {"out of memory", [] () -> std::unique_ptr<MusicPlayer> { throw std::bad_alloc(); },
-       tune, "Программе не хватило памяти (std::bad_alloc)"},
-      {"not even an exception", [] () -> std::unique_ptr<MusicPlayer> { throw 7; }, tune,
-       "Неизвестная ошибка"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    Handed handed;
-    BackgroundMusic music(c.Make, c.Tune, Into(handed));
-    EXPECT_FALSE(music.WaitUntilStarted());
-    ASSERT_EQ(handed.texts.size(), 1u);
-    EXPECT_NE(handed.texts[0].find(c.Text), std::string::npos) << handed.texts[0];
-    EXPECT_NE(handed.threads[0], std::this_thread::get_id());
-  }
-}
-
-using zalmo::test::Gate;
-
-class CountingPlayer final : public MusicPlayer {
- public:
-  explicit CountingPlayer(std::atomic<int>& played) : played_(played) {}
-  void Play(const fs::path&) override {
-    ++played_;
-    throw MusicError("no sound");
-  }
-
- private:
-  std::atomic<int>& played_;
-};
-
-// Cancelled while its player is being made: that player is not played and nothing is handed
-// over, and the owner is not held up afterwards.
-TEST_F(MusicTest, CancelledBackgroundMusicPlaysNothingAndReportsNothing) {
-  Gate gate;
-  std::atomic<int> played{0};
-  Handed handed;
-  BackgroundMusic music(
-      [&] {
-        gate.Pass();
-        return std::make_unique<CountingPlayer>(played);
-      },
-      Write("tune.mid", Header(0, 1) + Track(1, 100)), Into(handed));
-  gate.WaitUntilEntered();
-  music.Cancel();
-  gate.Open();
-  EXPECT_FALSE(music.WaitUntilStarted());
-  EXPECT_EQ(played, 0);
-  EXPECT_TRUE(handed.texts.empty());
-}
-
-// Destroyed at once, while the synthesizer loads or its sound device opens: it waits for
-// that, stops the tune, and nothing is left running (the file driver would go on writing).
-TEST_F(MusicTest, BackgroundMusicDestroyedWhileStartingStopsEverything) {
-  const fs::path tune = Write("long.mid", Header(0, 1) + Track(120, 110));
-  const fs::path wav = dir_ / "out.wav";
-  FluidSynthOptions options;
-  options.AudioDrivers = {"file"};
-  options.Settings = {{"audio.file.name", wav.string()}, {"audio.file.type", "wav"}};
-  Handed handed;
-  for (int start = 0; start < 5; ++start) {
-    BackgroundMusic music([&options] { return MakeFluidSynthPlayer(options); }, tune,
-                          Into(handed));
-  }
-  const auto size = fs::exists(wav) ? fs::file_size(wav) : 0;
-  // A driver of the same kind started afterwards keeps the time: once it has written 8 KiB,
-  // some thirty of its periods, a driver left running would have written too.
-  const fs::path later = dir_ / "later.wav";
-  options.Settings = {{"audio.file.name", later.string()}, {"audio.file.type", "wav"}};
-  auto clock = MakeFluidSynthPlayer(options);
-  clock->Play(tune);
-  ASSERT_TRUE(GrowsTo(later, 8 * 1024, std::chrono::seconds(30))) << "the later driver wrote nothing";
-  clock.reset();
-  EXPECT_EQ(fs::exists(wav) ? fs::file_size(wav) : 0, size) << "a driver still writes";
-  EXPECT_TRUE(handed.texts.empty());
-}
 }  // namespace
 }  // namespace zalmo::platform

@@ -1,6 +1,5 @@
-// The music starts beside the window once its first picture is painted: the picture does not
-// wait for it, its failure is reported when it is known, and closing the window while it starts
-// neither hangs nor crashes.
+// The music starts once the window's first picture is painted: the picture does not wait for
+// it, its failure is reported, and closing the window before it starts starts nothing.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -8,58 +7,47 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <functional>
 #include <thread>
 
 #include "fixture.h"
 #include "platform/fluidsynth_module.h"
-#include "tests/support/gate.h"
 
 namespace zalmo::ui::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-using zalmo::test::Gate;
-
-// What the held player saw; read by the test only after the starting thread is done.
-struct HeldLog {
+// What the logged player saw.
+struct PlayerLog {
   int Made = 0;
   int Played = 0;
   int Destroyed = 0;
 };
 
-enum class HeldIn { Factory, Play };
-
-class HeldPlayer final : public platform::MusicPlayer {
+class LoggedPlayer final : public platform::MusicPlayer {
  public:
-  HeldPlayer(Gate* gate, HeldLog& log, bool fails) : gate_(gate), log_(log), fails_(fails) {}
-  ~HeldPlayer() override { ++log_.Destroyed; }
+  LoggedPlayer(PlayerLog& log, bool fails, std::function<void()> onPlay)
+      : log_(log), fails_(fails), onPlay_(std::move(onPlay)) {}
+  ~LoggedPlayer() override { ++log_.Destroyed; }
   void Play(const std::filesystem::path& midiFile) override {
-    if (gate_) gate_->Pass();
+    if (onPlay_) onPlay_();
     ++log_.Played;
     if (fails_) throw platform::MusicError("Не удалось открыть звуковое устройство для " +
                                            midiFile.filename().string());
   }
 
  private:
-  Gate* gate_;
-  HeldLog& log_;
+  PlayerLog& log_;
   bool fails_;
+  std::function<void()> onPlay_;
 };
 
-// The threads of this process.
-std::size_t ThreadCount() {
-  const std::filesystem::directory_iterator tasks("/proc/self/task");
-  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
-}
-
-TMain::PlayerFactory HeldPlayers(Gate& gate, HeldIn where, HeldLog& log, bool fails) {
-  return [&gate, where, &log, fails] {
-    if (where == HeldIn::Factory) gate.Pass();
+TMain::PlayerFactory LoggedPlayers(PlayerLog& log, bool fails,
+                                   std::function<void()> onPlay = {}) {
+  return [&log, fails, onPlay] {
     ++log.Made;
-    return std::make_unique<HeldPlayer>(where == HeldIn::Play ? &gate : nullptr, log, fails);
+    return std::make_unique<LoggedPlayer>(log, fails, onPlay);
   };
 }
 
@@ -84,6 +72,12 @@ class MusicStartTest : public MainWindowTest {
   // Shown as the program shows it, until the first picture is painted and the start it queues
   // has run.
   void ShowAndPaint(TMain& main) {
+    ShowUntilPainted(main);
+    DeliverPosted();
+  }
+
+  // The same, stopped right after the first paint: the start it queued has not run yet.
+  void ShowUntilPainted(TMain& main) {
     PaintWatch watch;
     main.installEventFilter(&watch);
     main.ShowOnScreen();
@@ -93,7 +87,6 @@ class MusicStartTest : public MainWindowTest {
     }
     main.removeEventFilter(&watch);
     ASSERT_TRUE(watch.Painted) << "the window was never painted";
-    DeliverPosted();
   }
 
  private:
@@ -108,45 +101,36 @@ class MusicStartTest : public MainWindowTest {
 
 // Nothing of the music is made before the first picture is painted; then it starts by itself.
 TEST_F(MusicStartTest, StartsOnlyOnceTheFirstPictureIsPainted) {
-  Gate gate;
-  HeldLog log;
-  const std::size_t threads = ThreadCount();
-  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Factory, log, false));
+  PlayerLog log;
+  TMain& main = StartWith(LoggedPlayers(log, false));
   QCoreApplication::processEvents();
-  // A thread started too early would be there by now (held at the gate): std::thread returns
-  // once the thread exists.
-  EXPECT_EQ(ThreadCount(), threads) << "started before the window was painted";
-  EXPECT_FALSE(gate.Entered()) << "started before the window was painted";
+  EXPECT_EQ(log.Made, 0) << "started before the window was painted";
   ShowAndPaint(main);
-  gate.WaitUntilEntered();
-  EXPECT_EQ(ThreadCount(), threads + 1) << "no thread of its own";
-  gate.Open();
-  EXPECT_TRUE(main.WaitForMusic());
   EXPECT_EQ(log.Made, 1);
   EXPECT_EQ(log.Played, 1);
+  EXPECT_TRUE(main.WaitForMusic());
+  EXPECT_EQ(log.Made, 1) << "started twice";
   // The player stops with the window, while the log it writes to is still here.
   window.reset();
   EXPECT_EQ(log.Destroyed, 1);
 }
 
-// The well is drawn and the game runs while the synthesizer is still starting; its failure
-// comes as the same error box afterwards, with the fall stopped while the box is up.
+// The well is drawn and the game runs before the synthesizer starts; its failure comes as the
+// same error box, with the fall stopped while the box is up.
 TEST_F(MusicStartTest, FailureIsReportedAfterTheFirstPicture) {
-  Gate gate;
-  HeldLog log;
-  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, true));
+  PlayerLog log;
+  bool pictureFirst = false;
+  bool playingFirst = false;
+  TMain* shown = nullptr;
+  TMain& main = StartWith(LoggedPlayers(log, true, [&] {
+    pictureFirst = !shown->OutPole->Image().isNull();
+    playingFirst = shown->State().Playing && shown->Timer1->Enabled();
+  }));
+  shown = &main;
   ShowAndPaint(main);
-  gate.WaitUntilEntered();
-  EXPECT_FALSE(main.OutPole->Image().isNull());
-  EXPECT_TRUE(main.State().Playing);
-  EXPECT_TRUE(main.Timer1->Enabled());
-  DeliverPosted();
-  EXPECT_TRUE(boxes.Boxes.empty());
-
-  gate.Open();
+  EXPECT_TRUE(pictureFirst);
+  EXPECT_TRUE(playingFirst);
   EXPECT_FALSE(main.WaitForMusic());
-  EXPECT_TRUE(boxes.Boxes.empty()) << "reported on the starting thread";
-  DeliverPosted();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_TRUE(boxes.Boxes[0].Error);
   EXPECT_TRUE(boxes.Boxes[0].Text.startsWith("Не удалось открыть звуковое устройство для music0"))
@@ -158,16 +142,13 @@ TEST_F(MusicStartTest, FailureIsReportedAfterTheFirstPicture) {
   EXPECT_EQ(log.Destroyed, log.Made);  // a failed player is not kept
 }
 
-// A failure that arrives while a side window is open or after the game ended leaves the fall
-// as it was: stopped.
+// A failure that comes while a side window is open leaves the fall as it was: stopped.
 TEST_F(MusicStartTest, LateFailureLeavesAStoppedFallStopped) {
-  Gate gate;
-  HeldLog log;
-  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, true));
+  PlayerLog log;
+  TMain& main = StartWith(LoggedPlayers(log, true));
   main.SpeedButton8->click();  // Options
   ASSERT_TRUE(main.Sides().Opt()->isVisible());
   ASSERT_FALSE(main.Timer1->Enabled());
-  gate.Open();
   main.WaitForMusic();
   DeliverPosted();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
@@ -177,10 +158,8 @@ TEST_F(MusicStartTest, LateFailureLeavesAStoppedFallStopped) {
 }
 
 TEST_F(MusicStartTest, TunePlaysWithoutAnyBox) {
-  Gate gate;
-  HeldLog log;
-  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, false));
-  gate.Open();
+  PlayerLog log;
+  TMain& main = StartWith(LoggedPlayers(log, false));
   EXPECT_TRUE(main.WaitForMusic());
   DeliverPosted();
   EXPECT_TRUE(boxes.Boxes.empty());
@@ -190,32 +169,19 @@ TEST_F(MusicStartTest, TunePlaysWithoutAnyBox) {
   EXPECT_EQ(log.Destroyed, 1);  // and stops with the window
 }
 
-// The window is closed while the player is being made or is opening the tune, and destroyed
-// while that step may still go on: the destruction waits for the step, nothing more is made or
-// played, nothing is reported, and no player is left behind.
-TEST_F(MusicStartTest, ClosingWhileTheMusicStartsNeitherHangsNorReports) {
-  for (const HeldIn where : {HeldIn::Factory, HeldIn::Play}) {
-    SCOPED_TRACE(where == HeldIn::Factory ? "factory" : "play");
-    Gate gate;
-    HeldLog log;
-    TMain& main = StartWith(HeldPlayers(gate, where, log, true));
-    ShowAndPaint(main);
-    gate.WaitUntilEntered();
-    main.ButExit->click();
-    EXPECT_FALSE(main.isVisible());
-    // Whether the step ends before or during the destruction, the outcome is the same.
-    std::thread opener([&gate] {
-      std::this_thread::sleep_for(20ms);
-      gate.Open();
-    });
-    window.reset();
-    opener.join();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(boxes.Boxes.empty());
-    EXPECT_EQ(log.Made, 1);
-    EXPECT_EQ(log.Played, where == HeldIn::Play ? 1 : 0);  // a player made too late is not played
-    EXPECT_EQ(log.Destroyed, log.Made);
-  }
+// The window is closed after its first picture, before the start that picture queued has run:
+// nothing is made, nothing is reported.
+TEST_F(MusicStartTest, ClosingBeforeTheMusicStartsStartsNothing) {
+  PlayerLog log;
+  TMain& main = StartWith(LoggedPlayers(log, false));
+  ShowUntilPainted(main);
+  main.ButExit->click();
+  EXPECT_FALSE(main.isVisible());
+  DeliverPosted();
+  window.reset();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_EQ(log.Made, 0);
 }
 
 // With the real synthesizer (silent: no sound device is asked for).
@@ -284,7 +250,7 @@ TEST_F(MusicStartTest, MissingSoundfontIsReportedAndTheGamePlays) {
   EXPECT_TRUE(main.Timer1->Enabled());
 }
 
-// A tune file that is not there: reported from the starting thread like any other failure.
+// A tune file that is not there: reported like any other failure.
 TEST_F(MusicStartTest, RealSynthesizerReportsAMissingTune) {
   std::filesystem::remove_all(folder.Path() / "Data/Sounds");
   // The library stays loaded for the process: an earlier test in the same run may have opened it.
