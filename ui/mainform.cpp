@@ -56,9 +56,9 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
   Timer1->HoldWhileMinimised(this);
   connect(Timer1, &FallTimer::Tick, this, [this] { Guarded(boxes_, [this] { Timer1Timer(); }); });
   BuildLayout();
-  presentation_.emplace(*this, *Panel1);
+  presentation_.emplace(*this, *ui_.Panel1);
   qApp->installEventFilter(new KeyFilter(
-      this, Panel1, [this](Key key) { Guarded(boxes_, [this, key] { FormKeyDown(key); }); },
+      this, ui_.Panel1, [this](Key key) { Guarded(boxes_, [this, key] { FormKeyDown(key); }); },
       [this](Key key) { Guarded(boxes_, [this, key] { FormKeyUp(key); }); }));
   platform::RemoveDeadWritersFiles(paths_);  // of copies killed while they wrote
   Guarded(boxes_, [this] { FormCreate(); });
@@ -74,13 +74,17 @@ TMain::~TMain() = default;
 
 // The layout, and each picture button's click through the handlers' guard.
 void TMain::BuildLayout() {
-  BuildMainLayout(*this, *this);
+  BuildMainLayout(*this, ui_);
   const std::pair<PictureButton*, void (TMain::*)()> clicks[] = {
-      {SpeedButton3, &TMain::SpeedButton3Click}, {SpeedButton4, &TMain::SpeedButton4Click},
-      {SpeedButton6, &TMain::SpeedButton6Click}, {SpeedButton5, &TMain::SpeedButton5Click},
-      {SpeedButton7, &TMain::SpeedButton7Click}, {SpeedButton8, &TMain::SpeedButton8Click},
-      {SpeedButton9, &TMain::SpeedButton9Click}, {SpeedButton10, &TMain::SpeedButton10Click},
-      {ButExit, &TMain::ButExitClick},
+      {ui_.SpeedButton3, &TMain::SpeedButton3Click},
+      {ui_.SpeedButton4, &TMain::SpeedButton4Click},
+      {ui_.SpeedButton6, &TMain::SpeedButton6Click},
+      {ui_.SpeedButton5, &TMain::SpeedButton5Click},
+      {ui_.SpeedButton7, &TMain::SpeedButton7Click},
+      {ui_.SpeedButton8, &TMain::SpeedButton8Click},
+      {ui_.SpeedButton9, &TMain::SpeedButton9Click},
+      {ui_.SpeedButton10, &TMain::SpeedButton10Click},
+      {ui_.ButExit, &TMain::ButExitClick},
   };
   for (const auto& [button, click] : clicks) {
     connect(button, &QAbstractButton::clicked, this,
@@ -210,7 +214,7 @@ void TMain::FormClose() {
   if (MediaPlayer1) MediaPlayer1->Cancel();
   RestoreDefaultMode();
   Timer1->SetEnabled(false);  // nothing draws after this
-  OutPole->Clear();
+  ui_.OutPole->Clear();
   setka_ = {};  // ShowPole refuses from here on
 }
 
@@ -240,7 +244,7 @@ void TMain::MoveDone(const MoveOutcome& outcome) {
 }
 
 void TMain::ShowScore() {
-  SetRightAlignedText(Label1, QString::number(game_.S.Score), ScoreRight);
+  SetRightAlignedText(ui_.Label1, QString::number(game_.S.Score), ScoreRight);
 }
 
 void TMain::ReadPiecesIfMissing(const QString& refused) {
@@ -272,8 +276,8 @@ void TMain::RequireGrid(const QString& refused) const {
 void TMain::NewGame() {
   ReadPiecesIfMissing(QStringLiteral("Новая игра не может начаться"));
   zalmo::NewGame(game_, random_);
-  SetRightAlignedText(Label1, QStringLiteral("0"), ScoreRight);
-  SetRightAlignedText(Label4, NoPlayerName, NameRight);
+  SetRightAlignedText(ui_.Label1, QStringLiteral("0"), ScoreRight);
+  SetRightAlignedText(ui_.Label4, NoPlayerName, NameRight);
   Timer1->SetEnabled(true);
   ShowPole();
 }
@@ -281,7 +285,7 @@ void TMain::NewGame() {
 void TMain::ShowPole() {
   RequireGrid(QStringLiteral("Поле игры не может быть нарисовано"));
   shownPole_ = game_.S.Pole;
-  OutPole->SetDrawing(QSize(render::PoleBitmapWidth, render::PoleBitmapHeight),
+  ui_.OutPole->SetDrawing(QSize(render::PoleBitmapWidth, render::PoleBitmapHeight),
                       [this](render::PixelRows rows) {
                         canvas_.SetTarget(rows);
                         render::DrawWell(canvas_, setka_, shownPole_);
@@ -344,7 +348,7 @@ void TMain::SpeedButton4Click() {
     const std::optional<QString> chosen = LoadChosenGame(dialogs_, this, paths_.Saves, game_);
     if (!chosen) return;
     ShowPole();
-    SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
+    SetRightAlignedText(ui_.Label4, ShortenedPath(*chosen), NameRight);
     ShowScore();
   });
 }
@@ -354,7 +358,7 @@ void TMain::SpeedButton6Click() {
   const FallHold hold(*this);
   Guarded(boxes_, [this] {
     const std::optional<QString> chosen = SaveChosenGame(dialogs_, this, paths_.Saves, game_.S);
-    if (chosen) SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
+    if (chosen) SetRightAlignedText(ui_.Label4, ShortenedPath(*chosen), NameRight);
   });
 }
 

@@ -30,7 +30,7 @@ namespace zalmo::ui {
 class FileDialogs;
 class MessageBoxes;
 
-class TMain : public QWidget, public SideWindowHost, public MainWidgets {
+class TMain : public QWidget, public SideWindowHost {
   Q_OBJECT
 
  public:
@@ -44,7 +44,8 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
         PlayerFactory makePlayer = {});
   ~TMain() override;
 
-  // The 800 x 600 layout's widgets are MainWidgets' (mainwidgets.h).
+  // The 800 x 600 layout's widgets (mainwidgets.h), under the designer's names.
+  const MainWidgets& Widgets() const { return ui_; }
   FallTimer* Timer1 = nullptr;
   QString PlayerName;
 
@@ -148,6 +149,7 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   // Reports a tune that could not be started; the game goes on without it.
   void MusicFailed(const QString& text);
 
+  MainWidgets ui_;
   std::unique_ptr<platform::BackgroundMusic> MediaPlayer1;  // made only with music on
   std::filesystem::path tune_;  // chosen at start-up, until the music starts
   std::optional<LayoutPresentation> presentation_;

@@ -137,7 +137,7 @@ TEST_F(MusicStartTest, FailureIsReportedAfterTheFirstPicture) {
   TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, true));
   ShowAndPaint(main);
   gate.WaitUntilEntered();
-  EXPECT_FALSE(main.OutPole->Image().isNull());
+  EXPECT_FALSE(main.Widgets().OutPole->Image().isNull());
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
   DeliverPosted();
@@ -164,7 +164,7 @@ TEST_F(MusicStartTest, LateFailureLeavesAStoppedFallStopped) {
   Gate gate;
   HeldLog log;
   TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, true));
-  main.SpeedButton8->click();  // Options
+  main.Widgets().SpeedButton8->click();  // Options
   ASSERT_TRUE(main.Sides().Opt()->isVisible());
   ASSERT_FALSE(main.Timer1->Enabled());
   gate.Open();
@@ -201,7 +201,7 @@ TEST_F(MusicStartTest, ClosingWhileTheMusicStartsNeitherHangsNorReports) {
     TMain& main = StartWith(HeldPlayers(gate, where, log, true));
     ShowAndPaint(main);
     gate.WaitUntilEntered();
-    main.ButExit->click();
+    main.Widgets().ButExit->click();
     EXPECT_FALSE(main.isVisible());
     // Whether the step ends before or during the destruction, the outcome is the same.
     std::thread opener([&gate] {
