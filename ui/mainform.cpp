@@ -329,22 +329,27 @@ void TMain::SpeedButton7Click() { OpenSideWindow(&SideWindows::Form2); }
 void TMain::SpeedButton8Click() { OpenSideWindow(&SideWindows::Opt); }
 void TMain::SpeedButton9Click() { OpenSideWindow(&SideWindows::Cham); }
 
+template <typename Step>
+void TMain::WithFallHeld(Step step) {
+  StopFallTimer();
+  Guarded(boxes_, step);  // a failure's box shows here, before the fall goes on
+  // Fails without: EndToEnd.GameOverBoxGivesTheKeysBack (e2e_suite).
+  GiveKeyboard(this);
+  StartFallTimerIfPlaying();
+}
+
 void TMain::SpeedButton10Click() {
   if (!game_.Playing) return;
-  const FallHold hold(*this);
-  boxes_.ShowMessage(QStringLiteral("Нажмите ОК, для продолжения игры."));
+  WithFallHeld([this] { boxes_.ShowMessage(QStringLiteral("Нажмите ОК, для продолжения игры.")); });
 }
 
 void TMain::ButExitClick() { close(); }
 
-// Load and Save hold the fall around the dialog; a failure is reported while the fall still
-// stands still, and the game goes on afterwards if it is in progress.
 void TMain::SpeedButton4Click() {
   // Without the pieces or the grid a loaded game could not go on.
   ReadPiecesIfMissing(QStringLiteral("Игра не может быть загружена"));
   if (NameWindowOpen()) return;
-  const FallHold hold(*this);
-  Guarded(boxes_, [this] {
+  WithFallHeld([this] {
     const std::optional<QString> chosen = LoadChosenGame(dialogs_, this, paths_.Saves, game_);
     if (!chosen) return;
     ShowPole();
@@ -355,8 +360,7 @@ void TMain::SpeedButton4Click() {
 
 void TMain::SpeedButton6Click() {
   if (!game_.Playing) return;
-  const FallHold hold(*this);
-  Guarded(boxes_, [this] {
+  WithFallHeld([this] {
     const std::optional<QString> chosen = SaveChosenGame(dialogs_, this, paths_.Saves, game_.S);
     if (chosen) SetRightAlignedText(ui_.Label4, ShortenedPath(*chosen), NameRight);
   });

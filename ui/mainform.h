@@ -108,23 +108,10 @@ class TMain : public QWidget, public SideWindowHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Stops the fall while it lives; on leaving, gives the keyboard back and restarts the fall
-  // if a game is on.
-  class FallHold {
-   public:
-    explicit FallHold(TMain& main) : main_(main) { main_.StopFallTimer(); }
-    ~FallHold() {
-      // Fails without: EndToEnd.GameOverBoxGivesTheKeysBack (e2e_suite).
-      GiveKeyboard(&main_);
-      main_.StartFallTimerIfPlaying();
-    }
-    FallHold(const FallHold&) = delete;
-    FallHold& operator=(const FallHold&) = delete;
-
-   private:
-    TMain& main_;
-  };
-
+  // Pause, Load and Save: stops the fall, runs `step` and reports its failure while the fall
+  // stands still, then gives the keyboard back and restarts the fall if a game is on.
+  template <typename Step>
+  void WithFallHeld(Step step);
   void BuildLayout();
   void MoveDone(const MoveOutcome& outcome);
   // The name window waiting for another try comes back instead of a new or loaded game.
