@@ -101,7 +101,6 @@ class TMain : public QWidget, public SideWindowHost {
   MessageBoxes& Boxes() override { return boxes_; }
   QWidget* MainWidget() override { return this; }
   void SetPlayerName(const QString& name) override { PlayerName = name; }
-  bool PiecesLoaded() const { return piecesLoaded_; }
 
  protected:
   bool event(QEvent* event) override;

@@ -59,7 +59,7 @@ TEST_P(StartFailureTest, ReportsTheFileAndSkipsTheRest) {
       << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(boxes.Boxes[0].Text.endsWith('.'));
   EXPECT_EQ(main.Timer1->Interval(), c.interval);
-  EXPECT_FALSE(main.PiecesLoaded());
+  EXPECT_EQ(main.State().Blocks, TBlockLibrary{});  // no piece read
   EXPECT_TRUE(main.Widgets().OutPole->Image().isNull());  // nothing drawn
   ExpectNoGame(main);
   // Music comes after the settings: with them unread it is never tried.
@@ -149,7 +149,7 @@ TEST_P(StartFailureTest, LoadAfterwardsAsksForAFileOrNamesTheRealCause) {
   if (c.laterCause == nullptr) {
     EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Boxes[0].Text.toStdString();
     EXPECT_EQ(dialogs.Asked, 1);
-    EXPECT_TRUE(main.PiecesLoaded());
+    EXPECT_EQ(main.State().Blocks, Library(Cubes({{2, 2, 2}})));
     return;
   }
   EXPECT_EQ(dialogs.Asked, 0);
