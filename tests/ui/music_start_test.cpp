@@ -13,13 +13,14 @@
 #include <thread>
 
 #include "fixture.h"
-#include "platform/fluidsynth_module.h"
 #include "tests/support/gate.h"
+#include "tests/support/process_maps.h"
 
 namespace zalmo::ui::test {
 namespace {
 
 using namespace std::chrono_literals;
+using zalmo::test::SynthesizerModuleMapped;
 
 using zalmo::test::Gate;
 
@@ -237,7 +238,7 @@ TEST_F(MusicStartTest, MusicOffLoadsNoSynthesizer) {
   EXPECT_FALSE(asked);
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(main.State().Playing);
-  EXPECT_FALSE(platform::FluidSynthLoaded());  // ctest runs each test in a process of its own
+  EXPECT_FALSE(SynthesizerModuleMapped());  // ctest runs each test in a process of its own
 }
 
 // The delivered tunes and soundfont on the real synthesizer: started, and stopped by a window
@@ -254,7 +255,7 @@ TEST_F(MusicStartTest, RealSynthesizerStartsAndStopsWithTheWindow) {
   EXPECT_TRUE(main.WaitForMusic());
   DeliverPosted();
   EXPECT_TRUE(boxes.Boxes.empty());
-  EXPECT_TRUE(platform::FluidSynthLoaded());
+  EXPECT_TRUE(SynthesizerModuleMapped());
   window.reset();
 
   for (int start = 0; start < 5; ++start) {
@@ -288,7 +289,7 @@ TEST_F(MusicStartTest, MissingSoundfontIsReportedAndTheGamePlays) {
 TEST_F(MusicStartTest, RealSynthesizerReportsAMissingTune) {
   std::filesystem::remove_all(folder.Path() / "Data/Sounds");
   // The library stays loaded for the process: an earlier test in the same run may have opened it.
-  const bool loadedBefore = platform::FluidSynthLoaded();
+  const bool loadedBefore = SynthesizerModuleMapped();
   TMain& main = StartWith([] { return platform::MakeFluidSynthPlayer(Silent()); });
   EXPECT_FALSE(main.WaitForMusic());
   DeliverPosted();
@@ -297,7 +298,7 @@ TEST_F(MusicStartTest, RealSynthesizerReportsAMissingTune) {
   EXPECT_TRUE(main.State().Playing);
   // The file is checked before the library opens.
   if (!loadedBefore) {
-    EXPECT_FALSE(platform::FluidSynthLoaded());
+    EXPECT_FALSE(SynthesizerModuleMapped());
   }
 }
 
