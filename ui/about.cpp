@@ -10,10 +10,10 @@ namespace zalmo::ui {
 
 namespace {
 
+// Arial, through its substitutes (InstallFontSubstitutes).
 QFont ArialPixels(int pixels, bool bold) {
   QFont font;
-  // Arial's metric twin on Linux.
-  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font.setFamily(QStringLiteral("Arial"));
   font.setPixelSize(pixels);
   font.setBold(bold);
   return font;
