@@ -142,11 +142,6 @@ void TMain::StartMusic() {
   }
 }
 
-bool TMain::WaitForMusic() {
-  StartMusic();
-  return MediaPlayer1 && MediaPlayer1->WaitUntilStarted();
-}
-
 void TMain::ShowOnScreen() {
   if (QScreen* where = LayoutScreen(screen())) {
     setScreen(where);

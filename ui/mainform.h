@@ -71,10 +71,6 @@ class TMain : public QWidget, public SideWindowHost {
   void RestoreDefaultMode();
   // First display: full screen on the window's screen, then activation runs FormActivate.
   void ShowOnScreen();
-  // With music on, the tune starts once the window has painted its first picture. This starts
-  // it now if it has not started, and waits until it plays or has failed; true when it plays.
-  // A failure is reported when the event loop next runs.
-  bool WaitForMusic();
 
   // Command buttons.
   void SpeedButton3Click();   // New game

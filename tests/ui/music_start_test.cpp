@@ -112,7 +112,7 @@ TEST_F(MusicStartTest, StartsOnlyOnceTheFirstPictureIsPainted) {
   Gate gate;
   HeldLog log;
   const std::size_t threads = ThreadCount();
-  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Factory, log, false));
+  TMain& main = StartWith(musicStart.Around(HeldPlayers(gate, HeldIn::Factory, log, false)));
   QCoreApplication::processEvents();
   // A thread started too early would be there by now (held at the gate): std::thread returns
   // once the thread exists.
@@ -122,7 +122,7 @@ TEST_F(MusicStartTest, StartsOnlyOnceTheFirstPictureIsPainted) {
   gate.WaitUntilEntered();
   EXPECT_EQ(ThreadCount(), threads + 1) << "no thread of its own";
   gate.Open();
-  EXPECT_TRUE(main.WaitForMusic());
+  EXPECT_TRUE(musicStart.Plays());
   EXPECT_EQ(log.Made, 1);
   EXPECT_EQ(log.Played, 1);
   // The player stops with the window, while the log it writes to is still here.
@@ -135,7 +135,7 @@ TEST_F(MusicStartTest, StartsOnlyOnceTheFirstPictureIsPainted) {
 TEST_F(MusicStartTest, FailureIsReportedAfterTheFirstPicture) {
   Gate gate;
   HeldLog log;
-  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, true));
+  TMain& main = StartWith(musicStart.Around(HeldPlayers(gate, HeldIn::Play, log, true)));
   ShowAndPaint(main);
   gate.WaitUntilEntered();
   EXPECT_FALSE(main.Widgets().OutPole->Image().isNull());
@@ -145,9 +145,9 @@ TEST_F(MusicStartTest, FailureIsReportedAfterTheFirstPicture) {
   EXPECT_TRUE(boxes.Boxes.empty());
 
   gate.Open();
-  EXPECT_FALSE(main.WaitForMusic());
+  EXPECT_FALSE(musicStart.Plays());
   EXPECT_TRUE(boxes.Boxes.empty()) << "reported on the starting thread";
-  DeliverPosted();
+  EXPECT_TRUE(BoxesShown(1));
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_TRUE(boxes.Boxes[0].Error);
   EXPECT_TRUE(boxes.Boxes[0].Text.startsWith("Не удалось открыть звуковое устройство для music0"))
@@ -164,13 +164,14 @@ TEST_F(MusicStartTest, FailureIsReportedAfterTheFirstPicture) {
 TEST_F(MusicStartTest, LateFailureLeavesAStoppedFallStopped) {
   Gate gate;
   HeldLog log;
-  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, true));
+  TMain& main = StartWith(musicStart.Around(HeldPlayers(gate, HeldIn::Play, log, true)));
   main.Widgets().SpeedButton8->click();  // Options
   ASSERT_TRUE(main.Sides().Opt()->isVisible());
   ASSERT_FALSE(main.Timer1->Enabled());
   gate.Open();
-  main.WaitForMusic();
-  DeliverPosted();
+  Paint(main);
+  EXPECT_FALSE(musicStart.Plays());
+  EXPECT_TRUE(BoxesShown(1));
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_FALSE(main.Timer1->Enabled());
   EXPECT_FALSE(main.isEnabled());
@@ -180,9 +181,10 @@ TEST_F(MusicStartTest, LateFailureLeavesAStoppedFallStopped) {
 TEST_F(MusicStartTest, TunePlaysWithoutAnyBox) {
   Gate gate;
   HeldLog log;
-  TMain& main = StartWith(HeldPlayers(gate, HeldIn::Play, log, false));
+  TMain& main = StartWith(musicStart.Around(HeldPlayers(gate, HeldIn::Play, log, false)));
   gate.Open();
-  EXPECT_TRUE(main.WaitForMusic());
+  Paint(main);
+  EXPECT_TRUE(musicStart.Plays());
   DeliverPosted();
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_EQ(log.Played, 1);
@@ -233,7 +235,9 @@ TEST_F(MusicStartTest, MusicOffLoadsNoSynthesizer) {
     asked = true;
     return platform::MakeFluidSynthPlayer(Silent());
   });
-  EXPECT_FALSE(main.WaitForMusic());
+  const std::size_t threads = ThreadCount();
+  Paint(main);
+  EXPECT_EQ(ThreadCount(), threads) << "a start with music off";
   DeliverPosted();
   EXPECT_FALSE(asked);
   EXPECT_TRUE(boxes.Boxes.empty());
@@ -251,8 +255,10 @@ TEST_F(MusicStartTest, RealSynthesizerStartsAndStopsWithTheWindow) {
   }
   platform::FluidSynthOptions options = Silent();
   options.Soundfont = sounds / platform::TunesSoundfont;
-  TMain& main = StartWith([&options] { return platform::MakeFluidSynthPlayer(options); });
-  EXPECT_TRUE(main.WaitForMusic());
+  TMain& main =
+      StartWith(musicStart.Around([&options] { return platform::MakeFluidSynthPlayer(options); }));
+  Paint(main);
+  EXPECT_TRUE(musicStart.Plays());
   DeliverPosted();
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(SynthesizerModuleMapped());
@@ -273,9 +279,9 @@ TEST_F(MusicStartTest, MissingSoundfontIsReportedAndTheGamePlays) {
     std::filesystem::copy_file(std::filesystem::path(ZALMO_SOURCE_DIR) / "Data/Sounds" / tune,
                                folder.Path() / "Data/Sounds" / tune,
                                std::filesystem::copy_options::overwrite_existing);
-  TMain& main = StartWith({});
-  EXPECT_FALSE(main.WaitForMusic());
-  DeliverPosted();
+  TMain& main = StartWith({});  // the game's own player: no watch around it, its box tells
+  Paint(main);
+  EXPECT_TRUE(BoxesShown(1));
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   const std::string soundfont = (folder.Path() / "Data/Sounds/tunes.sf2").string();
   EXPECT_TRUE(boxes.Boxes[0].Text.startsWith(
@@ -290,9 +296,10 @@ TEST_F(MusicStartTest, RealSynthesizerReportsAMissingTune) {
   std::filesystem::remove_all(folder.Path() / "Data/Sounds");
   // The library stays loaded for the process: an earlier test in the same run may have opened it.
   const bool loadedBefore = SynthesizerModuleMapped();
-  TMain& main = StartWith([] { return platform::MakeFluidSynthPlayer(Silent()); });
-  EXPECT_FALSE(main.WaitForMusic());
-  DeliverPosted();
+  TMain& main = StartWith(musicStart.Around([] { return platform::MakeFluidSynthPlayer(Silent()); }));
+  Paint(main);
+  EXPECT_FALSE(musicStart.Plays());
+  EXPECT_TRUE(BoxesShown(1));
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_TRUE(boxes.Boxes[0].Text.contains("не найден")) << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(main.State().Playing);
