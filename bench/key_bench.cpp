@@ -132,7 +132,7 @@ void BM_KeyToPicture(benchmark::State& state) {
   us.reserve(Presses);
   cpuUs.reserve(Presses);
   QElapsedTimer clock;
-  Paints paints(Window->OutPole);
+  Paints paints(Window->Widgets().OutPole);
   for (auto _ : state) {
     const int painted = paints.count;
     const qint64 cpu = CpuNow();

@@ -43,9 +43,9 @@ std::string DotName(const fs::path& file, std::string_view suffix) {
   return name;
 }
 
-}  // namespace
-
 std::string TempPrefix(const fs::path& target) { return DotName(target, ".tmp-"); }
+
+}  // namespace
 
 fs::path TempPathFor(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
@@ -54,10 +54,6 @@ fs::path TempPathFor(const fs::path& target) {
   name += '-';
   name += std::to_string(counter++);
   return FolderOf(target) / name;
-}
-
-bool IsTemporaryFor(const fs::path& target, const fs::path& name) {
-  return name.filename().string().rfind(TempPrefix(target), 0) == 0;
 }
 
 pid_t TemporaryWriter(const fs::path& name) {

@@ -16,12 +16,9 @@ std::filesystem::path FolderOf(const std::filesystem::path& path);
 // a link. A name that does not exist (yet) is its own target. Too many links: FileError.
 std::filesystem::path FinalTarget(const std::filesystem::path& path);
 
-// Every new file a write makes for `target` is named `.name.tmp-PID-N` beside it.
-std::string TempPrefix(const std::filesystem::path& target);
-// A name beside the target that no other writer picks: our process id, then a counter.
+// Every new file a write makes for `target` is named `.name.tmp-PID-N` beside it: a name that
+// no other writer picks, our process id, then a counter.
 std::filesystem::path TempPathFor(const std::filesystem::path& target);
-// Whether a name in a folder is one of those new files.
-bool IsTemporaryFor(const std::filesystem::path& target, const std::filesystem::path& name);
 // The process id in a name of that pattern, `.name.tmp-PID-N` for any name; 0 for any other.
 pid_t TemporaryWriter(const std::filesystem::path& name);
 

@@ -2,16 +2,9 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <string>
 
 namespace zalmo::platform {
-
-namespace {
-
-std::atomic<bool> loaded{false};
-
-}  // namespace
 
 MakeFluidSynthPlayerFunction OpenFluidSynthModule(const char* file) {
   dlerror();
@@ -35,14 +28,8 @@ MakeFluidSynthPlayerFunction OpenFluidSynthModule(const char* file) {
 
 MakeFluidSynthPlayerFunction LoadFluidSynthModule() {
   // Opened once, by the first call that succeeds; a failed one leaves it for the next call.
-  static const MakeFluidSynthPlayerFunction make = [] {
-    const MakeFluidSynthPlayerFunction found = OpenFluidSynthModule(ZALMO_FLUIDSYNTH_MODULE);
-    loaded = true;
-    return found;
-  }();
+  static const MakeFluidSynthPlayerFunction make = OpenFluidSynthModule(ZALMO_FLUIDSYNTH_MODULE);
   return make;
 }
-
-bool FluidSynthLoaded() { return loaded; }
 
 }  // namespace zalmo::platform

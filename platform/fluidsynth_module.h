@@ -19,9 +19,6 @@ using MakeFluidSynthPlayerFunction = decltype(&ZalmoMakeFluidSynthPlayer);
 // call tries again.
 MakeFluidSynthPlayerFunction LoadFluidSynthModule();
 
-// True once the module is open in this process.
-bool FluidSynthLoaded();
-
 // Opens the module of that file name and gives its entry point. Throws MusicError naming the
 // file and the cause when it cannot be opened or has no entry point, and then leaves nothing
 // open.

@@ -4,16 +4,17 @@
 #include <QFont>
 #include <QPixmap>
 
+#include "ui/application.h"
 #include "ui/pictures.h"
 
 namespace zalmo::ui {
 
 namespace {
 
+// Arial, through its substitutes (InstallFontSubstitutes).
 QFont ArialPixels(int pixels, bool bold) {
   QFont font;
-  // Arial's metric twin on Linux.
-  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font.setFamily(QStringLiteral("Arial"));
   font.setPixelSize(pixels);
   font.setBold(bold);
   return font;
@@ -31,21 +32,22 @@ TForm2::TForm2(SideWindowHost& host) : SideWindow(host) {
   Image1->setGeometry(16, 16, 32, 32);
 
   Label1 = MakeLabel(this, "Label1", QStringLiteral("Zalmo 3D"), 64, 16, ArialPixels(24, true));
-  Label2 = MakeLabel(this, "Label2", QStringLiteral("Версия: %1").arg(QStringLiteral(ZALMO_VERSION)), 64, 48, ArialPixels(11, true));
+  Label2 = MakeLabel(this, "Label2", QStringLiteral("Версия: %1").arg(QStringLiteral(ZALMO_VERSION)),
+                     64, 48, ArialPixels(SmallFontPixels, true));
 
   Bevel1 = new BevelLine(this, BevelLine::Edge::Top);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setGeometry(64, 80, 185, 2);
   Label3 = MakeLabel(this, "Label3", QStringLiteral("Zalmo — проект команды Zalmo."), 64, 88,
-                     ArialPixels(11, false));
+                     ArialPixels(SmallFontPixels, false));
   Label4 = MakeLabel(this, "Label4", QStringLiteral("Исходный код, сборка и вопросы:\nсм. README проекта."),
-                     64, 104, ArialPixels(11, false));
+                     64, 104, ArialPixels(SmallFontPixels, false));
 
   Bevel2 = new BevelLine(this, BevelLine::Edge::Top);
   Bevel2->setObjectName(QStringLiteral("Bevel2"));
   Bevel2->setGeometry(64, 144, 185, 2);
   Label5 = MakeLabel(this, "Label5", QStringLiteral("Сделано на C++ и Qt для Linux."), 64, 149,
-                     ArialPixels(11, false));
+                     ArialPixels(SmallFontPixels, false));
 
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setObjectName(QStringLiteral("Button1"));

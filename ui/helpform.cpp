@@ -13,7 +13,8 @@ namespace zalmo::ui {
 
 namespace {
 
-constexpr int LineHeight = 17;  // pixels, for a 13-pixel hand
+constexpr int HandPixels = 13;  // the hand's size: 10 points at 96 dots per inch
+constexpr int LineHeight = 17;  // pixels, for that hand
 constexpr int HandStretch = 85;  // per cent of the hand's own width
 
 // Blanks at the ends of lines are part of the text as it was written.
@@ -69,7 +70,7 @@ THelp::THelp(SideWindowHost& host)
   QFont font;
   font.setFamilies({QStringLiteral("Comic Sans MS"), QStringLiteral("Steve")});
   font.setItalic(true);
-  font.setPixelSize(13);
+  font.setPixelSize(HandPixels);
   // Steve is wider than the hand the box was laid out for: condensed, every line fits whole.
   font.setStretch(HandStretch);
   Memo1->setFont(font);

@@ -56,9 +56,9 @@ TMain::TMain(platform::DataPaths paths, MessageBoxes& boxes, FileDialogs& dialog
   Timer1->HoldWhileMinimised(this);
   connect(Timer1, &FallTimer::Tick, this, [this] { Guarded(boxes_, [this] { Timer1Timer(); }); });
   BuildLayout();
-  presentation_.emplace(*this, *Panel1);
+  presentation_.emplace(*this, *ui_.Panel1);
   qApp->installEventFilter(new KeyFilter(
-      this, Panel1, [this](Key key) { Guarded(boxes_, [this, key] { FormKeyDown(key); }); },
+      this, ui_.Panel1, [this](Key key) { Guarded(boxes_, [this, key] { FormKeyDown(key); }); },
       [this](Key key) { Guarded(boxes_, [this, key] { FormKeyUp(key); }); }));
   platform::RemoveDeadWritersFiles(paths_);  // of copies killed while they wrote
   Guarded(boxes_, [this] { FormCreate(); });
@@ -74,13 +74,17 @@ TMain::~TMain() = default;
 
 // The layout, and each picture button's click through the handlers' guard.
 void TMain::BuildLayout() {
-  BuildMainLayout(*this, *this);
+  BuildMainLayout(*this, ui_);
   const std::pair<PictureButton*, void (TMain::*)()> clicks[] = {
-      {SpeedButton3, &TMain::SpeedButton3Click}, {SpeedButton4, &TMain::SpeedButton4Click},
-      {SpeedButton6, &TMain::SpeedButton6Click}, {SpeedButton5, &TMain::SpeedButton5Click},
-      {SpeedButton7, &TMain::SpeedButton7Click}, {SpeedButton8, &TMain::SpeedButton8Click},
-      {SpeedButton9, &TMain::SpeedButton9Click}, {SpeedButton10, &TMain::SpeedButton10Click},
-      {ButExit, &TMain::ButExitClick},
+      {ui_.SpeedButton3, &TMain::SpeedButton3Click},
+      {ui_.SpeedButton4, &TMain::SpeedButton4Click},
+      {ui_.SpeedButton6, &TMain::SpeedButton6Click},
+      {ui_.SpeedButton5, &TMain::SpeedButton5Click},
+      {ui_.SpeedButton7, &TMain::SpeedButton7Click},
+      {ui_.SpeedButton8, &TMain::SpeedButton8Click},
+      {ui_.SpeedButton9, &TMain::SpeedButton9Click},
+      {ui_.SpeedButton10, &TMain::SpeedButton10Click},
+      {ui_.ButExit, &TMain::ButExitClick},
   };
   for (const auto& [button, click] : clicks) {
     connect(button, &QAbstractButton::clicked, this,
@@ -131,11 +135,6 @@ void TMain::StartMusic() {
   } catch (...) {
     MusicFailed(ErrorText(std::current_exception()));
   }
-}
-
-bool TMain::WaitForMusic() {
-  StartMusic();
-  return MediaPlayer1 != nullptr;
 }
 
 void TMain::ShowOnScreen() {
@@ -204,7 +203,7 @@ void TMain::FormClose() {
   tune_.clear();  // the program ends: a tune not started yet is not wanted
   RestoreDefaultMode();
   Timer1->SetEnabled(false);  // nothing draws after this
-  OutPole->Clear();
+  ui_.OutPole->Clear();
   setka_ = {};  // ShowPole refuses from here on
 }
 
@@ -234,7 +233,7 @@ void TMain::MoveDone(const MoveOutcome& outcome) {
 }
 
 void TMain::ShowScore() {
-  SetRightAlignedText(Label1, QString::number(game_.S.Score), ScoreRight);
+  SetRightAlignedText(ui_.Label1, QString::number(game_.S.Score), ScoreRight);
 }
 
 void TMain::ReadPiecesIfMissing(const QString& refused) {
@@ -266,8 +265,8 @@ void TMain::RequireGrid(const QString& refused) const {
 void TMain::NewGame() {
   ReadPiecesIfMissing(QStringLiteral("Новая игра не может начаться"));
   zalmo::NewGame(game_, random_);
-  SetRightAlignedText(Label1, QStringLiteral("0"), ScoreRight);
-  SetRightAlignedText(Label4, NoPlayerName, NameRight);
+  SetRightAlignedText(ui_.Label1, QStringLiteral("0"), ScoreRight);
+  SetRightAlignedText(ui_.Label4, NoPlayerName, NameRight);
   Timer1->SetEnabled(true);
   ShowPole();
 }
@@ -275,7 +274,7 @@ void TMain::NewGame() {
 void TMain::ShowPole() {
   RequireGrid(QStringLiteral("Поле игры не может быть нарисовано"));
   shownPole_ = game_.S.Pole;
-  OutPole->SetDrawing(QSize(render::PoleBitmapWidth, render::PoleBitmapHeight),
+  ui_.OutPole->SetDrawing(QSize(render::PoleBitmapWidth, render::PoleBitmapHeight),
                       [this](render::PixelRows rows) {
                         canvas_.SetTarget(rows);
                         render::DrawWell(canvas_, setka_, shownPole_);
@@ -319,36 +318,40 @@ void TMain::SpeedButton7Click() { OpenSideWindow(&SideWindows::Form2); }
 void TMain::SpeedButton8Click() { OpenSideWindow(&SideWindows::Opt); }
 void TMain::SpeedButton9Click() { OpenSideWindow(&SideWindows::Cham); }
 
+template <typename Step>
+void TMain::WithFallHeld(Step step) {
+  StopFallTimer();
+  Guarded(boxes_, step);  // a failure's box shows here, before the fall goes on
+  // Fails without: EndToEnd.GameOverBoxGivesTheKeysBack (e2e_suite).
+  GiveKeyboard(this);
+  StartFallTimerIfPlaying();
+}
+
 void TMain::SpeedButton10Click() {
   if (!game_.Playing) return;
-  const FallHold hold(*this);
-  boxes_.ShowMessage(QStringLiteral("Нажмите ОК, для продолжения игры."));
+  WithFallHeld([this] { boxes_.ShowMessage(QStringLiteral("Нажмите ОК, для продолжения игры.")); });
 }
 
 void TMain::ButExitClick() { close(); }
 
-// Load and Save hold the fall around the dialog; a failure is reported while the fall still
-// stands still, and the game goes on afterwards if it is in progress.
 void TMain::SpeedButton4Click() {
   // Without the pieces or the grid a loaded game could not go on.
   ReadPiecesIfMissing(QStringLiteral("Игра не может быть загружена"));
   if (NameWindowOpen()) return;
-  const FallHold hold(*this);
-  Guarded(boxes_, [this] {
+  WithFallHeld([this] {
     const std::optional<QString> chosen = LoadChosenGame(dialogs_, this, paths_.Saves, game_);
     if (!chosen) return;
     ShowPole();
-    SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
+    SetRightAlignedText(ui_.Label4, ShortenedPath(*chosen), NameRight);
     ShowScore();
   });
 }
 
 void TMain::SpeedButton6Click() {
   if (!game_.Playing) return;
-  const FallHold hold(*this);
-  Guarded(boxes_, [this] {
+  WithFallHeld([this] {
     const std::optional<QString> chosen = SaveChosenGame(dialogs_, this, paths_.Saves, game_.S);
-    if (chosen) SetRightAlignedText(Label4, ShortenedPath(*chosen), NameRight);
+    if (chosen) SetRightAlignedText(ui_.Label4, ShortenedPath(*chosen), NameRight);
   });
 }
 

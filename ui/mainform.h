@@ -29,7 +29,7 @@ namespace zalmo::ui {
 class FileDialogs;
 class MessageBoxes;
 
-class TMain : public QWidget, public SideWindowHost, public MainWidgets {
+class TMain : public QWidget, public SideWindowHost {
   Q_OBJECT
 
  public:
@@ -43,7 +43,8 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
         PlayerFactory makePlayer = {});
   ~TMain() override;
 
-  // The 800 x 600 layout's widgets are MainWidgets' (mainwidgets.h).
+  // The 800 x 600 layout's widgets (mainwidgets.h), under the designer's names.
+  const MainWidgets& Widgets() const { return ui_; }
   FallTimer* Timer1 = nullptr;
   QString PlayerName;
 
@@ -69,9 +70,6 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   void RestoreDefaultMode();
   // First display: full screen on the window's screen, then activation runs FormActivate.
   void ShowOnScreen();
-  // With music on, the tune starts once the window has painted its first picture. This starts
-  // it now if it has not started; true when it plays.
-  bool WaitForMusic();
 
   // Command buttons.
   void SpeedButton3Click();   // New game
@@ -98,30 +96,16 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   MessageBoxes& Boxes() override { return boxes_; }
   QWidget* MainWidget() override { return this; }
   void SetPlayerName(const QString& name) override { PlayerName = name; }
-  bool PiecesLoaded() const { return piecesLoaded_; }
 
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Stops the fall while it lives; on leaving, gives the keyboard back and restarts the fall
-  // if a game is on.
-  class FallHold {
-   public:
-    explicit FallHold(TMain& main) : main_(main) { main_.StopFallTimer(); }
-    ~FallHold() {
-      // Fails without: EndToEnd.GameOverBoxGivesTheKeysBack (e2e_suite).
-      GiveKeyboard(&main_);
-      main_.StartFallTimerIfPlaying();
-    }
-    FallHold(const FallHold&) = delete;
-    FallHold& operator=(const FallHold&) = delete;
-
-   private:
-    TMain& main_;
-  };
-
+  // Pause, Load and Save: stops the fall, runs `step` and reports its failure while the fall
+  // stands still, then gives the keyboard back and restarts the fall if a game is on.
+  template <typename Step>
+  void WithFallHeld(Step step);
   void BuildLayout();
   void MoveDone(const MoveOutcome& outcome);
   // The name window waiting for another try comes back instead of a new or loaded game.
@@ -146,6 +130,7 @@ class TMain : public QWidget, public SideWindowHost, public MainWidgets {
   // Reports a tune that could not be started; the game goes on without it.
   void MusicFailed(const QString& text);
 
+  MainWidgets ui_;
   std::unique_ptr<platform::MusicPlayer> MediaPlayer1;  // made only with music on
   std::filesystem::path tune_;  // chosen at start-up, until the music starts
   std::optional<LayoutPresentation> presentation_;

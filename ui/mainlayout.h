@@ -10,7 +10,7 @@ inline constexpr int Panel2Top = 8;
 
 // A picture button's place in Panel2; also what the real-screen tests click.
 struct ButtonPlace {
-  static constexpr int Side = 75;  // PictureButton::Size
+  static constexpr int Side = 75;  // every button is a square of this side
   int Left;
   int Top;
   // Its centre in the 800 x 600 layout.

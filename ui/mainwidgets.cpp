@@ -42,7 +42,6 @@ void BuildMainLayout(QWidget& window, MainWidgets& w) {
   w.Label2 = MakeValueLabel(w.Panel2, "Label2", QStringLiteral("Очки:"), 40, 96);
   w.Label3 = MakeValueLabel(w.Panel2, "Label3", QStringLiteral("Имя:"), 40, 120);
 
-  static_assert(ButtonPlace::Side == PictureButton::Size);
   struct Button {
     PictureButton* MainWidgets::*button;
     const char* picture;

@@ -11,6 +11,14 @@
 
 namespace zalmo::ui {
 
+namespace {
+
+// The edit box takes a name as long as a line edit can hold; the table keeps its first
+// ChamNameMax characters.
+constexpr int EditLimit = 32767;
+
+}  // namespace
+
 TPName::TPName(SideWindowHost& host)
     : SideWindow(host),
       Edit1(new QLineEdit(QStringLiteral("Безымянный"), this)),
@@ -23,7 +31,7 @@ TPName::TPName(SideWindowHost& host)
 
   Edit1->setObjectName(QStringLiteral("Edit1"));
   Edit1->setGeometry(8, 8, 241, 21);
-  Edit1->setMaxLength(32767);
+  Edit1->setMaxLength(EditLimit);
 
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(256, 8, 75, 25);

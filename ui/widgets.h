@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "render/canvas.h"
+#include "ui/mainlayout.h"
 
 namespace zalmo::ui {
 
@@ -69,7 +70,7 @@ class PictureButton : public QAbstractButton {
   Q_OBJECT
 
  public:
-  static constexpr int Size = 75;
+  static constexpr int Size = ButtonPlace::Side;
   static constexpr int FaceSize = 73;
 
   PictureButton(const QImage& strip, const QString& hint, QWidget* parent = nullptr);

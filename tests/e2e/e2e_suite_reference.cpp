@@ -48,7 +48,7 @@ Shot MainWindowAsDrawn(std::uint16_t score, const std::string& name) {
     window.Timer1->SetEnabled(false);
     window.State().S.Score = score;
     window.ShowScore();
-    ui::SetRightAlignedText(window.Label4, QString::fromStdString(name), NameRight);
+    ui::SetRightAlignedText(window.Widgets().Label4, QString::fromStdString(name), NameRight);
     window.ShowOnScreen();
     // The offscreen screen is larger than 800 x 600: the layout sits centred on it at scale 1.
     const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);

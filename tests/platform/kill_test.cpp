@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "game/bytes.h"
-#include "platform/filenames.h"
 #include "platform/gamefiles.h"
 #include "tests/platform/files_support.h"
 
@@ -183,7 +182,9 @@ TEST(KilledWriter, EachFileHoldsTheOldOrTheNewBytesWholeAndNoTemporaryFilePilesU
       bool known = false;
       for (std::size_t k = 0; k < kKindCount; ++k) {
         if (entry.path().filename() == kKinds[k].file) known = true;
-        if (IsTemporaryFor(dir / kKinds[k].file, entry.path())) {
+        // A writer's new file: `.name.tmp-PID-N` beside its target.
+        const std::string newFile = std::string(".") + kKinds[k].file + ".tmp-";
+        if (entry.path().filename().string().starts_with(newFile)) {
           known = true;
           ++temporaries[k];
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "russian_text.h"
+#include "tests/support/process_maps.h"
 #include "tests/support/scratch_folder.h"
 
 namespace zalmo::platform {
@@ -21,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::string;
+using zalmo::test::Mapped;
+using zalmo::test::SynthesizerModuleMapped;
 
 Bytes Be(std::uint32_t value, int count) {
   Bytes out;
@@ -190,30 +193,21 @@ TEST_F(MusicTest, TheGamePlayerNeedsTheDeliveredSoundfont) {
   }
 }
 
-// Whether a library whose file name holds `name` is mapped into this process.
-bool Mapped(const std::string& name) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find(name) != std::string::npos) return true;
-  return false;
-}
-
 // A game with music off, or whose tune is refused before it plays, never maps the synthesizer
 // (ctest runs each test in a process of its own).
 TEST_F(MusicTest, TheSynthesizerIsLoadedOnlyWhenATunePlays) {
-  ASSERT_FALSE(FluidSynthLoaded());
+  ASSERT_FALSE(SynthesizerModuleMapped());
   ASSERT_FALSE(Mapped("libfluidsynth"));
   auto player = MakeFluidSynthPlayer(Silent());
   ExpectMusicError(*player, Write("bad.mid", "not a tune"), "не является файлом MIDI");
-  EXPECT_FALSE(FluidSynthLoaded());
+  EXPECT_FALSE(SynthesizerModuleMapped());
   player.reset();
-  EXPECT_FALSE(FluidSynthLoaded());
+  EXPECT_FALSE(SynthesizerModuleMapped());
   EXPECT_FALSE(Mapped("libfluidsynth"));
 
   player = MakeFluidSynthPlayer(Silent());
   EXPECT_NO_THROW(player->Play(Write("tune.mid", Header(0, 1) + Track(1, 100))));
-  EXPECT_TRUE(FluidSynthLoaded());
+  EXPECT_TRUE(SynthesizerModuleMapped());
   EXPECT_TRUE(Mapped("libfluidsynth"));
 }
 

@@ -108,7 +108,7 @@ TEST_F(ForeignErrorTest, ExceptionFromOutsideIsToldInRussianAndTheGameGoesOn) {
     SCOPED_TRACE(c.name);
     boxes.Boxes.clear();
     dialogs.Throw = c.thrown;
-    main.SpeedButton4->click();
+    main.Widgets().SpeedButton4->click();
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_TRUE(boxes.Boxes[0].Error);
     EXPECT_EQ(boxes.Boxes[0].Text.toStdString(), c.shown.toStdString());

@@ -1,6 +1,13 @@
 #include "fixture.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
+
+#include <chrono>
+#include <thread>
+
+#include "game/options.h"
+#include "platform/gamefiles.h"
 
 #include "tests/support/read_all.h"
 
@@ -27,7 +34,73 @@ class RecordingPlayer final : public platform::MusicPlayer {
   MusicLog& log_;
 };
 
+// Tells the watch when its Play is over.
+class WatchedPlayer final : public platform::MusicPlayer {
+ public:
+  WatchedPlayer(std::unique_ptr<platform::MusicPlayer> player, MusicStartWatch& watch)
+      : player_(std::move(player)), watch_(watch) {}
+  void Play(const std::filesystem::path& midiFile) override {
+    try {
+      player_->Play(midiFile);
+    } catch (...) {
+      watch_.Over(false);
+      throw;
+    }
+    watch_.Over(true);
+  }
+
+ private:
+  std::unique_ptr<platform::MusicPlayer> player_;
+  MusicStartWatch& watch_;
+};
+
+constexpr auto LongestWait = std::chrono::seconds(10);
+
 }  // namespace
+
+TMain::PlayerFactory MusicStartWatch::Around(TMain::PlayerFactory make) {
+  {
+    const std::lock_guard lock(mutex_);
+    plays_.reset();
+  }
+  return [this, make = std::move(make)]() -> std::unique_ptr<platform::MusicPlayer> {
+    try {
+      return std::make_unique<WatchedPlayer>(make(), *this);
+    } catch (...) {
+      Over(false);
+      throw;
+    }
+  };
+}
+
+void MusicStartWatch::Over(bool plays) {
+  {
+    const std::lock_guard lock(mutex_);
+    plays_ = plays;
+  }
+  changed_.notify_all();
+}
+
+bool MusicStartWatch::Plays() {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, LongestWait, [this] { return plays_.has_value(); }) && *plays_;
+}
+
+void MainWindowTest::Paint(TMain& main) {
+  QPaintEvent paint(main.rect());
+  QCoreApplication::sendEvent(&main, &paint);
+  QCoreApplication::sendPostedEvents(&main, QEvent::MetaCall);
+}
+
+bool MainWindowTest::BoxesShown(std::size_t count) {
+  const auto until = std::chrono::steady_clock::now() + LongestWait;
+  while (boxes.Boxes.size() < count) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall);
+  }
+  return true;
+}
 
 TMain::PlayerFactory RecordingPlayers(MusicLog& log) {
   return [&log]() -> std::unique_ptr<platform::MusicPlayer> {
@@ -45,12 +118,23 @@ void MainWindowTest::WriteGoodData(std::uint8_t musicOn, std::uint16_t interval)
 
 TMain& MainWindowTest::StartAlone() {
   window.reset();
-  window = std::make_unique<TMain>(paths.value_or(platform::PortablePaths(folder.Path())), boxes,
-                                   *fileDialogs, RecordingPlayers(music));
+  const platform::DataPaths at = paths.value_or(platform::PortablePaths(folder.Path()));
+  // Unreadable settings stop the start before a tune is chosen.
+  bool musicOn = false;
+  try {
+    musicOn = platform::LoadOptions(at.Settings).Music != 0;
+  } catch (const std::exception&) {
+  }
+  window = std::make_unique<TMain>(at, boxes, *fileDialogs,
+                                   musicStart.Around(RecordingPlayers(music)));
   boxes.Watch = window->Timer1;
-  // As after the program's first moments: the music has started, or its failure is shown.
-  window->WaitForMusic();
-  QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall);
+  // As after the program's first moments: the first picture has started the music, and it
+  // plays or its failure is shown.
+  const std::size_t shown = boxes.Boxes.size();
+  Paint(*window);
+  if (musicOn && !musicStart.Plays()) {
+    EXPECT_TRUE(BoxesShown(shown + 1)) << "no music failure shown";
+  }
   return *window;
 }
 

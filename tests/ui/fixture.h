@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -100,6 +102,22 @@ class UnexpectedDialogs final : public FileDialogs {
   }
 };
 
+// The music start of the window a factory wrapped here is given to: over once the player is
+// made and its Play has returned, or once either has thrown.
+class MusicStartWatch {
+ public:
+  // The same factory, watched; a new start to watch.
+  TMain::PlayerFactory Around(TMain::PlayerFactory make);
+  // Waits until the start is over, 10 s at most; true when the tune plays.
+  bool Plays();
+  void Over(bool plays);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<bool> plays_;
+};
+
 // A start-up folder and the main window started in it with the folder's data paths, its side
 // windows made.
 class MainWindowTest : public ::testing::Test {
@@ -108,6 +126,11 @@ class MainWindowTest : public ::testing::Test {
   TMain& Start();
   // The main window alone, as the program starts it: no side window made yet.
   TMain& StartAlone();
+  // A paint event to the window, as its first picture on a screen, and the music start it
+  // queues.
+  void Paint(TMain& main);
+  // Delivers the window's queued calls until `count` boxes have been shown; false after 10 s.
+  bool BoxesShown(std::size_t count);
 
   CurrentFolder folder;
   std::optional<platform::DataPaths> paths;  // the folder's portable layout when not set
@@ -115,6 +138,7 @@ class MainWindowTest : public ::testing::Test {
   UnexpectedDialogs unexpectedDialogs;
   FileDialogs* fileDialogs = &unexpectedDialogs;  // what the main window is handed
   MusicLog music;
+  MusicStartWatch musicStart;
   std::unique_ptr<TMain> window;
 };
 

@@ -62,7 +62,7 @@ TEST_P(KeyTable, KeyDownActsAndHoldsTheFallUntilKeyUp) {
   ASSERT_TRUE(
       ComposeBlock(s.BasePole, s.Block, s.BlockX, s.BlockY, s.BlockZ, s.BlockColor, expected));
   EXPECT_EQ(s.Pole, expected);
-  EXPECT_TRUE(SamePicture(main.OutPole->Image(), expected));
+  EXPECT_TRUE(SamePicture(main.Widgets().OutPole->Image(), expected));
 
   Release(&main, c.stroke);
   EXPECT_TRUE(main.Timer1->Enabled());
@@ -141,7 +141,7 @@ TEST_P(WallTest, HeldKeyIsRefusedAtEveryRepeatAndThePieceDoesNotFall) {
     EXPECT_FALSE(main.Timer1->Enabled());
   }
   EXPECT_EQ(main.State().S, before);
-  EXPECT_TRUE(SamePicture(main.OutPole->Image(), before.Pole));
+  EXPECT_TRUE(SamePicture(main.Widgets().OutPole->Image(), before.Pole));
   EXPECT_EQ(main.State().TickCount, 7);
 
   Release(&main, c.stroke);
@@ -207,14 +207,14 @@ TEST_F(KeyboardWindowTest, KeysSentToAButtonMoveThePieceAndDoNotPressIt) {
   PlacePiece(main, 3, 3, 5);
   main.State().S.Score = 7;  // a new game would make it 0
   // Space would click a focused button; the New game button is the one that would show it.
-  Press(main.SpeedButton3, SpaceKey);
-  Release(main.SpeedButton3, SpaceKey);
-  Press(main.SpeedButton4, RightKey);
-  Release(main.SpeedButton4, RightKey);
+  Press(main.Widgets().SpeedButton3, SpaceKey);
+  Release(main.Widgets().SpeedButton3, SpaceKey);
+  Press(main.Widgets().SpeedButton4, RightKey);
+  Release(main.Widgets().SpeedButton4, RightKey);
   EXPECT_EQ(main.State().S.Score, 7);
   EXPECT_EQ(main.State().S.BlockZ, 6);
   EXPECT_EQ(main.State().S.BlockY, 4);
-  EXPECT_FALSE(main.SpeedButton3->isDown());
+  EXPECT_FALSE(main.Widgets().SpeedButton3->isDown());
   EXPECT_TRUE(boxes.Boxes.empty());
 }
 
@@ -258,7 +258,7 @@ TEST_P(ViewTest, HeldKeyShowsTheWellTurnedAndTheGameStandsStill) {
   EXPECT_EQ(shown.at(1, 1, 12).Count + shown.at(8, 8, 12).Count, 0);
   EXPECT_FALSE(main.State().Playing);
   EXPECT_FALSE(main.Timer1->Enabled());
-  EXPECT_TRUE(SamePicture(main.OutPole->Image(), shown));
+  EXPECT_TRUE(SamePicture(main.Widgets().OutPole->Image(), shown));
   const TPole turned = shown;
 
   // Repeats and every other key are ignored while it shows.
@@ -281,7 +281,7 @@ TEST_P(ViewTest, HeldKeyShowsTheWellTurnedAndTheGameStandsStill) {
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
   EXPECT_EQ(main.State().TickCount, 6);
-  EXPECT_TRUE(SamePicture(main.OutPole->Image(), before.Pole));
+  EXPECT_TRUE(SamePicture(main.Widgets().OutPole->Image(), before.Pole));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -351,10 +351,10 @@ TEST_F(KeyboardWindowTest, SpaceAtTheBottomLandsAndBringsTheNextPiece) {
   TPole next;
   ASSERT_TRUE(ComposeBlock(s.BasePole, Tripod(), EntryX, EntryY, EntryZ, s.BlockColor, next));
   EXPECT_EQ(s.Pole, next);
-  EXPECT_TRUE(SamePicture(main.OutPole->Image(), next));
+  EXPECT_TRUE(SamePicture(main.Widgets().OutPole->Image(), next));
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
-  EXPECT_EQ(main.Label1->text(), "0");
+  EXPECT_EQ(main.Widgets().Label1->text(), "0");
   Release(&main, SpaceKey);
   EXPECT_TRUE(main.Timer1->Enabled());
 }
@@ -370,7 +370,7 @@ TEST_F(KeyboardWindowTest, SpaceLandingThatFillsALayerShowsTheScore) {
 
   Press(&main, SpaceKey);
   EXPECT_EQ(main.State().S.Score, 1);
-  EXPECT_EQ(main.Label1->text(), "1");
+  EXPECT_EQ(main.Widgets().Label1->text(), "1");
   Release(&main, SpaceKey);
 }
 
@@ -391,14 +391,14 @@ TEST_F(KeyboardWindowTest, SpaceThatEndsTheGameEndsItOnceAndLaterKeysDoNothing) 
   EXPECT_FALSE(main.Timer1->Enabled());
 
   const TGameState over = main.State().S;
-  const QImage picture = main.OutPole->Image();
+  const QImage picture = main.Widgets().OutPole->Image();
   for (const KeyStroke& key : {SpaceKey, LeftKey, UpKey, QKey, AKey, SKey}) {
     Press(&main, key);
     Repeat(&main, key);
     Release(&main, key);
   }
   EXPECT_EQ(main.State().S, over);
-  EXPECT_EQ(main.OutPole->Image(), picture);
+  EXPECT_EQ(main.Widgets().OutPole->Image(), picture);
   EXPECT_FALSE(main.State().Playing);
   EXPECT_FALSE(main.Timer1->Enabled());
   EXPECT_EQ(boxes.Boxes.size(), 1u);

@@ -38,11 +38,11 @@ TEST_F(MainWindowTest, GoodStartRunsTheFirstGame) {
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
   EXPECT_EQ(main.Timer1->Interval(), 100);
-  EXPECT_EQ(main.Label1->text(), "0");
-  EXPECT_EQ(main.Label4->text(), "NONAME");
+  EXPECT_EQ(main.Widgets().Label1->text(), "0");
+  EXPECT_EQ(main.Widgets().Label4->text(), "NONAME");
   EXPECT_EQ(main.State().S.BlockZ, 0);
   // The empty well is on screen at once: the grid on black, drawn in the window's own pixels.
-  const QImage shown = main.OutPole->Image();
+  const QImage shown = main.Widgets().OutPole->Image();
   ASSERT_EQ(shown.size(), QSize(render::PoleBitmapWidth, render::PoleBitmapHeight));
   EXPECT_EQ(shown.pixel(GridCornerX, render::SetkaTop + 100), GridLine);
   EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 0));
@@ -50,7 +50,7 @@ TEST_F(MainWindowTest, GoodStartRunsTheFirstGame) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
   main.repaint();
   const QImage onScreen = main.screen()->grabWindow(main.winId()).toImage();
-  const QPoint at = main.OutPole->mapTo(&main, QPoint(0, 0));
+  const QPoint at = main.Widgets().OutPole->mapTo(&main, QPoint(0, 0));
   EXPECT_EQ(onScreen.copy(QRect(at, shown.size())), shown);
 }
 
@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, DataFilesAreFoundThroughTheHandedPathsWhateverTheCurrentF
   TMain& main = Start();
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(main.State().Playing);
-  main.SpeedButton3->click();
+  main.Widgets().SpeedButton3->click();
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(main.State().Playing);
 }
@@ -100,17 +100,17 @@ TEST_F(MainWindowTest, EveryDataFileIsTheOneItsPathNames) {
   ASSERT_EQ(music.Played.size(), 1u);
   EXPECT_EQ(music.Played[0].parent_path(), root / "tunes");
 
-  main.SpeedButton8->click();  // Options: music off
+  main.Widgets().SpeedButton8->click();  // Options: music off
   main.Sides().Opt()->CheckBox1->setChecked(false);
   main.Sides().Opt()->Button1->click();
   EXPECT_EQ(ReadAll(root / "config/settings.bin"), Settings(0, 70));
 
-  main.SpeedButton9->click();  // Best results
+  main.Widgets().SpeedButton9->click();  // Best results
   EXPECT_EQ(main.Sides().Cham()->PlayerNames[0]->text(), "Ann");
   main.Sides().Cham()->Button1->click();
 
-  main.SpeedButton4->click();  // Load and Save open in the saves folder
-  main.SpeedButton6->click();
+  main.Widgets().SpeedButton4->click();  // Load and Save open in the saves folder
+  main.Widgets().SpeedButton6->click();
   const QString games = QString::fromStdString((root / "games").string());
   EXPECT_EQ(dialogs.folders, (std::vector<QString>{games, games}));
 
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, MissingTuneIsReportedAndTheGameStillStarts) {
   EXPECT_TRUE(boxes.Boxes[0].Text.contains("music0")) << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
-  EXPECT_FALSE(main.OutPole->Image().isNull());
+  EXPECT_FALSE(main.Widgets().OutPole->Image().isNull());
 }
 
 TEST_F(MainWindowTest, NoSynthesizerIsReportedAndTheGameStillStarts) {
@@ -201,17 +201,17 @@ TEST_F(MainWindowTest, NoSynthesizerIsReportedAndTheGameStillStarts) {
 TEST_F(MainWindowTest, TenthTickSinksThePieceAndRedraws) {
   WriteGoodData();
   TMain& main = Start();
-  const QImage emptyWell = main.OutPole->Image();
+  const QImage emptyWell = main.Widgets().OutPole->Image();
   for (int tick = 1; tick <= 9; ++tick) main.Timer1Timer();
   EXPECT_EQ(main.State().S.BlockZ, 0);
   EXPECT_EQ(main.State().TickCount, 9);
-  EXPECT_EQ(main.OutPole->Image(), emptyWell);
+  EXPECT_EQ(main.Widgets().OutPole->Image(), emptyWell);
 
   main.Timer1Timer();
   EXPECT_EQ(main.State().S.BlockZ, 1);
   EXPECT_EQ(main.State().TickCount, 0);
   EXPECT_EQ(CountOccupiedInterior(main.State().S.Pole), 2);
-  EXPECT_NE(main.OutPole->Image(), emptyWell);  // the piece is drawn
+  EXPECT_NE(main.Widgets().OutPole->Image(), emptyWell);  // the piece is drawn
   EXPECT_TRUE(boxes.Boxes.empty());
 }
 
@@ -228,8 +228,8 @@ TEST_F(MainWindowTest, LandingThatClearsALayerShowsTheScore) {
 
   for (int tick = 0; tick < 10 * 13 && main.State().S.Score == 9999; ++tick) main.Timer1Timer();
   EXPECT_EQ(main.State().S.Score, 10000);
-  EXPECT_EQ(main.Label1->text(), "10000");
-  EXPECT_EQ(main.Label1->geometry().right() + 1, 214);  // grew to the left
+  EXPECT_EQ(main.Widgets().Label1->text(), "10000");
+  EXPECT_EQ(main.Widgets().Label1->geometry().right() + 1, 214);  // grew to the left
   EXPECT_TRUE(main.State().Playing);
 }
 
@@ -247,11 +247,11 @@ TEST_F(MainWindowTest, GameOverStopsTheTimerAndSaysSo) {
   EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
   EXPECT_EQ(main.State().S.BlockZ, 1);
 
-  main.SpeedButton10->click();  // Pause after the game: nothing
+  main.Widgets().SpeedButton10->click();  // Pause after the game: nothing
   EXPECT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_FALSE(main.Timer1->Enabled());
 
-  main.SpeedButton3->click();  // a new game starts the timer again
+  main.Widgets().SpeedButton3->click();  // a new game starts the timer again
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
 }
@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, PauseStopsTheFallWhileTheMessageShows) {
   TMain& main = Start();
   for (int tick = 0; tick < 3; ++tick) main.Timer1Timer();
 
-  main.SpeedButton10->click();
+  main.Widgets().SpeedButton10->click();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_FALSE(boxes.Boxes[0].Error);
   EXPECT_EQ(boxes.Boxes[0].Text, "Нажмите ОК, для продолжения игры.");
@@ -276,13 +276,13 @@ TEST_F(MainWindowTest, PauseStopsTheFallWhileTheMessageShows) {
 TEST_F(MainWindowTest, NewGameDuringAGameDropsIt) {
   WriteGoodData();
   TMain& main = Start();
-  const QImage emptyWell = main.OutPole->Image();
+  const QImage emptyWell = main.Widgets().OutPole->Image();
   for (int tick = 0; tick < 25; ++tick) main.Timer1Timer();
   ASSERT_EQ(main.State().S.BlockZ, 2);
   main.State().S.Score = 7;
-  main.Label4->setText("Saved game");
+  main.Widgets().Label4->setText("Saved game");
 
-  main.SpeedButton3->click();
+  main.Widgets().SpeedButton3->click();
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
@@ -290,20 +290,20 @@ TEST_F(MainWindowTest, NewGameDuringAGameDropsIt) {
   EXPECT_EQ(main.State().S.BlockZ, 0);
   EXPECT_EQ(main.State().TickCount, 5);  // left as it was
   EXPECT_EQ(CountOccupiedInterior(main.State().S.Pole), 0);
-  EXPECT_EQ(main.Label1->text(), "0");
-  EXPECT_EQ(main.Label4->text(), "NONAME");
-  EXPECT_EQ(main.OutPole->Image(), emptyWell);
+  EXPECT_EQ(main.Widgets().Label1->text(), "0");
+  EXPECT_EQ(main.Widgets().Label4->text(), "NONAME");
+  EXPECT_EQ(main.Widgets().OutPole->Image(), emptyWell);
 }
 
 TEST_F(MainWindowTest, ExitClosesAndDropsTheWellPicture) {
   WriteGoodData();
   TMain& main = Start();
   main.show();
-  ASSERT_FALSE(main.OutPole->Image().isNull());
-  main.ButExit->click();
+  ASSERT_FALSE(main.Widgets().OutPole->Image().isNull());
+  main.Widgets().ButExit->click();
   EXPECT_FALSE(main.isVisible());
-  EXPECT_TRUE(main.OutPole->Image().isNull());  // nothing left to draw it with
-  main.OutPole->grab();
+  EXPECT_TRUE(main.Widgets().OutPole->Image().isNull());  // nothing left to draw it with
+  main.Widgets().OutPole->grab();
   EXPECT_FALSE(main.Timer1->Enabled());
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_FALSE(Guarded(boxes, [&] { main.ShowPole(); }));

@@ -12,11 +12,13 @@
 
 #include "fixture.h"
 #include "platform/fluidsynth_module.h"
+#include "tests/support/process_maps.h"
 
 namespace zalmo::ui::test {
 namespace {
 
 using namespace std::chrono_literals;
+using zalmo::test::SynthesizerModuleMapped;
 
 // What the logged player saw.
 struct PlayerLog {
@@ -108,7 +110,8 @@ TEST_F(MusicStartTest, StartsOnlyOnceTheFirstPictureIsPainted) {
   ShowAndPaint(main);
   EXPECT_EQ(log.Made, 1);
   EXPECT_EQ(log.Played, 1);
-  EXPECT_TRUE(main.WaitForMusic());
+  main.repaint();  // a later picture starts nothing more
+  DeliverPosted();
   EXPECT_EQ(log.Made, 1) << "started twice";
   // The player stops with the window, while the log it writes to is still here.
   window.reset();
@@ -123,14 +126,13 @@ TEST_F(MusicStartTest, FailureIsReportedAfterTheFirstPicture) {
   bool playingFirst = false;
   TMain* shown = nullptr;
   TMain& main = StartWith(LoggedPlayers(log, true, [&] {
-    pictureFirst = !shown->OutPole->Image().isNull();
+    pictureFirst = !shown->Widgets().OutPole->Image().isNull();
     playingFirst = shown->State().Playing && shown->Timer1->Enabled();
   }));
   shown = &main;
   ShowAndPaint(main);
   EXPECT_TRUE(pictureFirst);
   EXPECT_TRUE(playingFirst);
-  EXPECT_FALSE(main.WaitForMusic());
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_TRUE(boxes.Boxes[0].Error);
   EXPECT_TRUE(boxes.Boxes[0].Text.startsWith("Не удалось открыть звуковое устройство для music0"))
@@ -146,11 +148,10 @@ TEST_F(MusicStartTest, FailureIsReportedAfterTheFirstPicture) {
 TEST_F(MusicStartTest, LateFailureLeavesAStoppedFallStopped) {
   PlayerLog log;
   TMain& main = StartWith(LoggedPlayers(log, true));
-  main.SpeedButton8->click();  // Options
+  main.Widgets().SpeedButton8->click();  // Options
   ASSERT_TRUE(main.Sides().Opt()->isVisible());
   ASSERT_FALSE(main.Timer1->Enabled());
-  main.WaitForMusic();
-  DeliverPosted();
+  ShowAndPaint(main);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_FALSE(main.Timer1->Enabled());
   EXPECT_FALSE(main.isEnabled());
@@ -160,8 +161,7 @@ TEST_F(MusicStartTest, LateFailureLeavesAStoppedFallStopped) {
 TEST_F(MusicStartTest, TunePlaysWithoutAnyBox) {
   PlayerLog log;
   TMain& main = StartWith(LoggedPlayers(log, false));
-  EXPECT_TRUE(main.WaitForMusic());
-  DeliverPosted();
+  ShowAndPaint(main);
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_EQ(log.Played, 1);
   EXPECT_EQ(log.Destroyed, 0);  // the tune goes on
@@ -175,7 +175,7 @@ TEST_F(MusicStartTest, ClosingBeforeTheMusicStartsStartsNothing) {
   PlayerLog log;
   TMain& main = StartWith(LoggedPlayers(log, false));
   ShowUntilPainted(main);
-  main.ButExit->click();
+  main.Widgets().ButExit->click();
   EXPECT_FALSE(main.isVisible());
   DeliverPosted();
   window.reset();
@@ -198,12 +198,11 @@ TEST_F(MusicStartTest, MusicOffLoadsNoSynthesizer) {
     asked = true;
     return platform::MakeFluidSynthPlayer(Silent());
   });
-  EXPECT_FALSE(main.WaitForMusic());
-  DeliverPosted();
+  ShowAndPaint(main);
   EXPECT_FALSE(asked);
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(main.State().Playing);
-  EXPECT_FALSE(platform::FluidSynthLoaded());  // ctest runs each test in a process of its own
+  EXPECT_FALSE(SynthesizerModuleMapped());  // ctest runs each test in a process of its own
 }
 
 // The delivered tunes and soundfont on the real synthesizer: started, and stopped by a window
@@ -217,10 +216,9 @@ TEST_F(MusicStartTest, RealSynthesizerStartsAndStopsWithTheWindow) {
   platform::FluidSynthOptions options = Silent();
   options.Soundfont = sounds / platform::TunesSoundfont;
   TMain& main = StartWith([&options] { return platform::MakeFluidSynthPlayer(options); });
-  EXPECT_TRUE(main.WaitForMusic());
-  DeliverPosted();
+  ShowAndPaint(main);
   EXPECT_TRUE(boxes.Boxes.empty());
-  EXPECT_TRUE(platform::FluidSynthLoaded());
+  EXPECT_TRUE(SynthesizerModuleMapped());
   window.reset();
 
   for (int start = 0; start < 5; ++start) {
@@ -239,8 +237,7 @@ TEST_F(MusicStartTest, MissingSoundfontIsReportedAndTheGamePlays) {
                                folder.Path() / "Data/Sounds" / tune,
                                std::filesystem::copy_options::overwrite_existing);
   TMain& main = StartWith({});
-  EXPECT_FALSE(main.WaitForMusic());
-  DeliverPosted();
+  ShowAndPaint(main);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   const std::string soundfont = (folder.Path() / "Data/Sounds/tunes.sf2").string();
   EXPECT_TRUE(boxes.Boxes[0].Text.startsWith(
@@ -254,16 +251,15 @@ TEST_F(MusicStartTest, MissingSoundfontIsReportedAndTheGamePlays) {
 TEST_F(MusicStartTest, RealSynthesizerReportsAMissingTune) {
   std::filesystem::remove_all(folder.Path() / "Data/Sounds");
   // The library stays loaded for the process: an earlier test in the same run may have opened it.
-  const bool loadedBefore = platform::FluidSynthLoaded();
+  const bool loadedBefore = SynthesizerModuleMapped();
   TMain& main = StartWith([] { return platform::MakeFluidSynthPlayer(Silent()); });
-  EXPECT_FALSE(main.WaitForMusic());
-  DeliverPosted();
+  ShowAndPaint(main);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_TRUE(boxes.Boxes[0].Text.contains("не найден")) << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(main.State().Playing);
   // The file is checked before the library opens.
   if (!loadedBefore) {
-    EXPECT_FALSE(platform::FluidSynthLoaded());
+    EXPECT_FALSE(SynthesizerModuleMapped());
   }
 }
 

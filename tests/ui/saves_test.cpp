@@ -93,7 +93,7 @@ class SavedGameTest : public KeyboardWindowTest {
 
   // A new game over at once: its waiting piece cannot enter.
   void EndGame(TMain& main) {
-    main.SpeedButton3->click();
+    main.Widgets().SpeedButton3->click();
     main.State().S.BasePole.at(4, 4, 2) = {1, 3};
     main.FormKeyDown(Key::Space);
     main.FormKeyUp(Key::Space);
@@ -116,7 +116,7 @@ TEST_F(SavedGameTest, RunningGameSavesAndLoadsBackByteForByte) {
   const std::filesystem::path file = SaveFolder() / "first.zlm";
 
   dialogs.Answers = {Text(file)};
-  main.SpeedButton6->click();
+  main.Widgets().SpeedButton6->click();
   ASSERT_EQ(dialogs.Calls.size(), 1u);
   EXPECT_FALSE(dialogs.Calls[0].Open);
   EXPECT_EQ(dialogs.Calls[0].Folder, Text(SaveFolder()));
@@ -124,16 +124,16 @@ TEST_F(SavedGameTest, RunningGameSavesAndLoadsBackByteForByte) {
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_EQ(ReadAll(file), RecordBytesOf(saved));
   EXPECT_EQ(ReadAll(file).size(), RecordSize);
-  EXPECT_EQ(main.Label4->text(), ShortenedPath(Text(file)));
-  EXPECT_EQ(main.Label1->text(), "0");  // a save leaves the score label alone
+  EXPECT_EQ(main.Widgets().Label4->text(), ShortenedPath(Text(file)));
+  EXPECT_EQ(main.Widgets().Label1->text(), "0");  // a save leaves the score label alone
   EXPECT_EQ(main.State().S, saved);
   EXPECT_TRUE(main.Timer1->Enabled());
   EXPECT_EQ(main.State().TickCount, 3);
 
-  main.SpeedButton3->click();  // a new game in between
+  main.Widgets().SpeedButton3->click();  // a new game in between
   ASSERT_NE(main.State().S, saved);
   dialogs.Answers = {Text(file)};
-  main.SpeedButton4->click();
+  main.Widgets().SpeedButton4->click();
   EXPECT_TRUE(dialogs.Calls[1].Open);
   EXPECT_EQ(dialogs.Calls[1].Folder, Text(SaveFolder()));
   EXPECT_FALSE(dialogs.Calls[1].TimerRunning);
@@ -142,9 +142,9 @@ TEST_F(SavedGameTest, RunningGameSavesAndLoadsBackByteForByte) {
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
   EXPECT_EQ(main.State().TickCount, 3);
-  EXPECT_EQ(main.Label1->text(), "321");
-  EXPECT_EQ(main.Label4->text(), ShortenedPath(Text(file)));
-  EXPECT_TRUE(SamePicture(main.OutPole->Image(), saved.Pole));
+  EXPECT_EQ(main.Widgets().Label1->text(), "321");
+  EXPECT_EQ(main.Widgets().Label4->text(), ShortenedPath(Text(file)));
+  EXPECT_TRUE(SamePicture(main.Widgets().OutPole->Image(), saved.Pole));
 
   // The loaded game plays on from where it was.
   main.FormKeyDown(Key::Right);
@@ -164,8 +164,8 @@ TEST_F(SavedGameTest, AnyRecordLoadsAndSavesBackUnchanged) {
   folder.Write("Data/Save/odd.zlm", record);
 
   dialogs.Answers = {Text(SaveFolder() / "odd.zlm"), Text(SaveFolder() / "again.zlm")};
-  main.SpeedButton4->click();
-  main.SpeedButton6->click();
+  main.Widgets().SpeedButton4->click();
+  main.Widgets().SpeedButton6->click();
   EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Boxes[0].Text.toStdString();
   EXPECT_EQ(ReadAll(SaveFolder() / "again.zlm"), record);
 }
@@ -174,7 +174,7 @@ TEST_F(SavedGameTest, SaveReplacesAnExistingFileWhole) {
   TMain& main = StartGame();
   folder.Write("Data/Save/old.zlm", Bytes(RecordSize + 1000, 0xEE));
   dialogs.Answers = {Text(SaveFolder() / "old.zlm")};
-  main.SpeedButton6->click();
+  main.Widgets().SpeedButton6->click();
   EXPECT_EQ(ReadAll(SaveFolder() / "old.zlm"), RecordBytesOf(main.State().S));
 }
 
@@ -185,10 +185,10 @@ TEST_F(SavedGameTest, FileLongerThanARecordLoadsFromItsFirstBytes) {
   Bytes longer = RecordBytesOf(saved);
   longer.resize(RecordSize + 300, 0x77);
   folder.Write("Data/Save/long.zlm", longer);
-  main.SpeedButton3->click();
+  main.Widgets().SpeedButton3->click();
 
   dialogs.Answers = {Text(SaveFolder() / "long.zlm")};
-  main.SpeedButton4->click();
+  main.Widgets().SpeedButton4->click();
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_EQ(main.State().S, saved);
   EXPECT_TRUE(main.State().Playing);
@@ -203,11 +203,11 @@ TEST_F(SavedGameTest, LoadAfterGameOverRunsTheLoadedGame) {
   ASSERT_FALSE(main.Timer1->Enabled());
 
   dialogs.Answers = {Text(SaveFolder() / "g.zlm")};
-  main.SpeedButton4->click();
+  main.Widgets().SpeedButton4->click();
   EXPECT_EQ(main.State().S, saved);
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
-  EXPECT_EQ(main.Label1->text(), "321");
+  EXPECT_EQ(main.Widgets().Label1->text(), "321");
   // Keys act again.
   main.FormKeyDown(Key::Left);
   EXPECT_EQ(main.State().S.BlockY, saved.BlockY - 1);
@@ -222,7 +222,7 @@ TEST_F(SavedGameTest, LoadDuringTheTurnedViewDropsTheView) {
   ASSERT_FALSE(main.State().Playing);
 
   dialogs.Answers = {Text(SaveFolder() / "g.zlm")};
-  main.SpeedButton4->click();
+  main.Widgets().SpeedButton4->click();
   EXPECT_EQ(main.State().S, saved);
   EXPECT_TRUE(main.State().Playing);
   main.FormKeyUp(Key::A);  // the view is gone: the key-up restores nothing
@@ -234,18 +234,18 @@ TEST_F(SavedGameTest, LoadDuringTheTurnedViewDropsTheView) {
 TEST_F(SavedGameTest, CancelledDialogsLeaveTheGameAsItWas) {
   TMain& main = StartGame();
   PlaySome(main);
-  main.Label4->setText("named.zlm");
+  main.Widgets().Label4->setText("named.zlm");
   const TGameState before = main.State().S;
 
   dialogs.Answers = {std::nullopt, std::nullopt};
-  main.SpeedButton4->click();
-  main.SpeedButton6->click();
+  main.Widgets().SpeedButton4->click();
+  main.Widgets().SpeedButton6->click();
   EXPECT_EQ(dialogs.Calls.size(), 2u);
   EXPECT_EQ(main.State().S, before);
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
   EXPECT_EQ(main.State().TickCount, 3);
-  EXPECT_EQ(main.Label4->text(), "named.zlm");
+  EXPECT_EQ(main.Widgets().Label4->text(), "named.zlm");
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(std::filesystem::is_empty(SaveFolder()));
 }
@@ -255,11 +255,11 @@ TEST_F(SavedGameTest, WithoutAGameLoadCancelledStartsNothingAndSaveAsksNothing) 
   EndGame(main);
   const TGameState over = main.State().S;
 
-  main.SpeedButton6->click();
+  main.Widgets().SpeedButton6->click();
   EXPECT_TRUE(dialogs.Calls.empty());
 
   dialogs.Answers = {std::nullopt};
-  main.SpeedButton4->click();
+  main.Widgets().SpeedButton4->click();
   EXPECT_EQ(dialogs.Calls.size(), 1u);
   EXPECT_FALSE(main.State().Playing);
   EXPECT_FALSE(main.Timer1->Enabled());
@@ -283,14 +283,14 @@ TEST_P(FailedLoadTest, LeavesTheGameUntouchedAndGoesOn) {
   const LoadFailure& c = GetParam();
   TMain& main = StartGame();
   PlaySome(main);
-  main.Label4->setText("named.zlm");
+  main.Widgets().Label4->setText("named.zlm");
   const TGameState before = main.State().S;
-  const QImage picture = main.OutPole->Image();
+  const QImage picture = main.Widgets().OutPole->Image();
   const std::filesystem::path file = SaveFolder() / "bad.zlm";
   if (c.content) folder.Write("Data/Save/bad.zlm", *c.content);
 
   dialogs.Answers = {Text(file)};
-  main.SpeedButton4->click();
+  main.Widgets().SpeedButton4->click();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   const Shown& box = boxes.Boxes[0];
   EXPECT_TRUE(box.Error);
@@ -298,9 +298,9 @@ TEST_P(FailedLoadTest, LeavesTheGameUntouchedAndGoesOn) {
   EXPECT_TRUE(box.Text.contains(QString::fromUtf8(c.cause))) << box.Text.toStdString();
   EXPECT_FALSE(box.TimerRunning);  // no fall while the box is up
   EXPECT_EQ(main.State().S, before);
-  EXPECT_EQ(main.OutPole->Image(), picture);
-  EXPECT_EQ(main.Label4->text(), "named.zlm");
-  EXPECT_EQ(main.Label1->text(), "0");
+  EXPECT_EQ(main.Widgets().OutPole->Image(), picture);
+  EXPECT_EQ(main.Widgets().Label4->text(), "named.zlm");
+  EXPECT_EQ(main.Widgets().Label1->text(), "0");
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
 }
@@ -317,7 +317,7 @@ TEST_F(SavedGameTest, FailedLoadAfterGameOverStartsNothing) {
   EndGame(main);
   folder.Write("Data/Save/short.zlm", Bytes(100, 1));
   dialogs.Answers = {Text(SaveFolder() / "short.zlm")};
-  main.SpeedButton4->click();
+  main.Widgets().SpeedButton4->click();
   EXPECT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_FALSE(main.State().Playing);
   EXPECT_FALSE(main.Timer1->Enabled());
@@ -337,18 +337,18 @@ TEST_P(FailedSaveTest, IsReportedAndTheGameGoesOn) {
   PlaySome(main);
   folder.Write("Data/Save/plain-file", {1, 2, 3});
   std::filesystem::create_directories(SaveFolder() / "folder.zlm");
-  main.Label4->setText("named.zlm");
+  main.Widgets().Label4->setText("named.zlm");
   const TGameState before = main.State().S;
   const std::filesystem::path target = SaveFolder() / GetParam().target;
 
   dialogs.Answers = {Text(target)};
-  main.SpeedButton6->click();
+  main.Widgets().SpeedButton6->click();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_TRUE(boxes.Boxes[0].Error);
   EXPECT_TRUE(boxes.Boxes[0].Text.contains(Text(target))) << boxes.Boxes[0].Text.toStdString();
   EXPECT_FALSE(boxes.Boxes[0].TimerRunning);
   EXPECT_EQ(main.State().S, before);
-  EXPECT_EQ(main.Label4->text(), "named.zlm");
+  EXPECT_EQ(main.Widgets().Label4->text(), "named.zlm");
   EXPECT_TRUE(main.State().Playing);
   EXPECT_TRUE(main.Timer1->Enabled());
   // Nothing half-written is left behind.
@@ -398,7 +398,7 @@ TEST_F(SavedGameTest, UnwritableFolderIsReportedAndItsFileKept) {
   dialogs.Answers = {Text(locked / "g.zlm")};
   {
     NotRoot user;
-    main.SpeedButton6->click();
+    main.Widgets().SpeedButton6->click();
   }
   fs::permissions(locked, fs::perms::owner_all);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
@@ -426,10 +426,10 @@ TEST_F(SavedGameTest, KeyboardComesBackToTheMainWindowAfterTheDialog) {
     PictureButton* command;
     std::optional<QString> answer;
   } cases[] = {
-      {"load cancelled", main.SpeedButton4, std::nullopt},
-      {"load of a missing file", main.SpeedButton4, Text(SaveFolder() / "missing.zlm")},
-      {"save cancelled", main.SpeedButton6, std::nullopt},
-      {"save", main.SpeedButton6, Text(SaveFolder() / "g.zlm")},
+      {"load cancelled", main.Widgets().SpeedButton4, std::nullopt},
+      {"load of a missing file", main.Widgets().SpeedButton4, Text(SaveFolder() / "missing.zlm")},
+      {"save cancelled", main.Widgets().SpeedButton6, std::nullopt},
+      {"save", main.Widgets().SpeedButton6, Text(SaveFolder() / "g.zlm")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -447,10 +447,10 @@ TEST_F(SavedGameTest, DialogsOpenBelowTheStartUpFolderAndDataIsFoundAfterwards) 
   TMain& main = StartGame();
   CurrentFolder elsewhere;  // where a dialog might have left the current directory
   dialogs.Answers = {std::nullopt, std::nullopt};
-  main.SpeedButton4->click();
-  main.SpeedButton6->click();
+  main.Widgets().SpeedButton4->click();
+  main.Widgets().SpeedButton6->click();
   for (const auto& call : dialogs.Calls) EXPECT_EQ(call.Folder, Text(SaveFolder()));
-  main.SpeedButton3->click();  // reads nothing new, but must not fail
+  main.Widgets().SpeedButton3->click();  // reads nothing new, but must not fail
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(main.State().Playing);
 }

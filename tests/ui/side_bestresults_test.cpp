@@ -145,7 +145,7 @@ TEST_F(BestResultsTest, UnreadableTableKeepsTheTableWindowShutAndTheGameGoing) {
     std::filesystem::remove(Sys("Cham.zdt"));
     if (present) folder.Write("Data/Sys/Cham.zdt", Bytes(100, 0));
     boxes.Boxes.clear();
-    Main().SpeedButton9->click();
+    Main().Widgets().SpeedButton9->click();
     EXPECT_FALSE(Cham()->isVisible());
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_TRUE(boxes.Boxes[0].Error);
@@ -200,7 +200,7 @@ TEST_F(BestResultsTest, NamesNeverTouchTheirScores) {
     const std::string name(ChamNameMax, widest);
     WriteTable({{name, 65535}, {name, 11962}, {name, 44444}, {name, 100}, {name, 0}});
     cham.setFont(font);
-    Main().SpeedButton9->click();
+    Main().Widgets().SpeedButton9->click();
     ASSERT_TRUE(cham.isVisible());
     for (std::size_t i = 0; i < ChamPlaces; ++i) {
       SCOPED_TRACE(i + 1);

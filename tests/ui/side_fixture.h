@@ -53,7 +53,7 @@ class SideWindowTest : public MainWindowTest {
   // Ends the running game through the fall step: the well is full, the piece cannot take its
   // first step.
   void EndGameWith(std::uint16_t score) {
-    if (!Main().State().Playing) Main().SpeedButton3->click();
+    if (!Main().State().Playing) Main().Widgets().SpeedButton3->click();
     Game& game = Main().State();
     for (int x = InteriorFirst; x <= InteriorLastXY; ++x)
       for (int y = InteriorFirst; y <= InteriorLastXY; ++y)

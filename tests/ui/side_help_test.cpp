@@ -100,7 +100,7 @@ TEST_F(HelpTest, TextIsInAnItalicCasualHandWithEveryLetter) {
 // Each of the 23 lines reads as written: none is broken by the box's word wrap.
 TEST_F(HelpTest, EveryLineFitsTheMemoWhole) {
   THelp& help = *Help();
-  Main().SpeedButton5->click();
+  Main().Widgets().SpeedButton5->click();
   const QFontMetrics metrics(help.Memo1->font());
   const qreal margin = help.Memo1->document()->documentMargin();
   const int room = help.Memo1->viewport()->width() - static_cast<int>(2 * margin);
@@ -131,7 +131,7 @@ TEST_F(HelpTest, IsAReadOnlyWrappingMemoWithAScrollBar) {
   EXPECT_TRUE(help.Button1->isDefault());
 
   // Typing into the memo changes nothing.
-  Main().SpeedButton5->click();
+  Main().Widgets().SpeedButton5->click();
   help.Memo1->setFocus();
   QTest::keyClicks(help.Memo1, QStringLiteral("abc"));
   EXPECT_EQ(help.Memo1->toPlainText(), HelpText());
@@ -140,7 +140,7 @@ TEST_F(HelpTest, IsAReadOnlyWrappingMemoWithAScrollBar) {
 
 TEST_F(HelpTest, EnterClosesTheWindowThroughTheDefaultButton) {
   THelp& help = *Help();
-  Main().SpeedButton5->click();
+  Main().Widgets().SpeedButton5->click();
   help.Memo1->setFocus();
   QTest::keyClick(help.Memo1, Qt::Key_Return);
   EXPECT_FALSE(help.isVisible());
@@ -150,12 +150,12 @@ TEST_F(HelpTest, EnterClosesTheWindowThroughTheDefaultButton) {
 
 TEST_F(HelpTest, ScrollPositionIsKeptBetweenOpenings) {
   THelp& help = *Help();
-  Main().SpeedButton5->click();
+  Main().Widgets().SpeedButton5->click();
   QScrollBar* bar = help.Memo1->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0) << "the text fits without scrolling; nothing to keep";
   bar->setValue(bar->maximum());
   help.Button1->click();
-  Main().SpeedButton5->click();
+  Main().Widgets().SpeedButton5->click();
   EXPECT_EQ(bar->value(), bar->maximum());
   help.close();
 }

@@ -83,8 +83,8 @@ TEST_F(NameEntryTest, FailedUpdateKeepsTheNameWindowForAnotherTry) {
 
   // New game and Load start nothing under the open window (Load opens no dialog: the test's
   // dialogs would fail).
-  Main().SpeedButton3->click();
-  Main().SpeedButton4->click();
+  Main().Widgets().SpeedButton3->click();
+  Main().Widgets().SpeedButton4->click();
   EXPECT_FALSE(Main().State().Playing);
   EXPECT_EQ(Main().State().S.Score, 9);
   EXPECT_TRUE(PName()->isVisible());
@@ -98,7 +98,7 @@ TEST_F(NameEntryTest, FailedUpdateKeepsTheNameWindowForAnotherTry) {
                            std::uint16_t{9}));
   EXPECT_FALSE(Main().Timer1->Enabled());
   // Now a new game starts.
-  Main().SpeedButton3->click();
+  Main().Widgets().SpeedButton3->click();
   EXPECT_TRUE(Main().State().Playing);
   EXPECT_TRUE(Main().Timer1->Enabled());
 }
@@ -126,7 +126,7 @@ TEST_F(NameEntryTest, AfterAFailedUpdateNewGameBringsTheNameWindowBackAndEscapeG
   EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
   QApplication::processEvents();  // a hand-back that the activation asked for
   EXPECT_EQ(QApplication::activeWindow(), &main);
-  main.SpeedButton3->click();
+  main.Widgets().SpeedButton3->click();
   EXPECT_FALSE(main.State().Playing);
   EXPECT_TRUE(QTest::qWaitForWindowActive(&names)) << "New game did not bring the name back";
   EXPECT_TRUE(names.isVisible());
@@ -143,7 +143,7 @@ TEST_F(NameEntryTest, AfterAFailedUpdateNewGameBringsTheNameWindowBackAndEscapeG
   EXPECT_FALSE(main.Timer1->Enabled());
   EXPECT_EQ(Errors().size(), 1u);
   // Then a new game starts, and its keys reach it.
-  main.SpeedButton3->click();
+  main.Widgets().SpeedButton3->click();
   ASSERT_TRUE(main.State().Playing);
   const TGameState before = main.State().S;
   Press(&main, {Qt::Key_Space, Scan::Space});
@@ -200,7 +200,7 @@ TEST_F(NameEntryTest, OnlyOkEntersTheNameAndAWindowManagersCloseGivesTheEntryUp)
 
 TEST_F(NameEntryTest, TableWindowShowsTheFileAsItWasWhenOpened) {
   WriteTable({{"\xC2\xE0\xF1\xFF", 65535}, {"", 300}, {"abcdefghijklmnopqrstuvwxy", 12}, {"D", 1}});
-  Main().SpeedButton9->click();
+  Main().Widgets().SpeedButton9->click();
   TCham& cham = *Cham();
   ASSERT_TRUE(cham.isVisible());
   const QString names[] = {QStringLiteral("Вася"), QString(),
@@ -220,7 +220,7 @@ TEST_F(NameEntryTest, TableWindowShowsTheFileAsItWasWhenOpened) {
 
   // The next opening reads the file again.
   WriteTable({{"X", 7}, {"Y", 6}, {"Z", 5}, {"V", 4}, {"W", 3}});
-  Main().SpeedButton9->click();
+  Main().Widgets().SpeedButton9->click();
   EXPECT_EQ(cham.PlayerNames[0]->text(), QStringLiteral("X"));
   EXPECT_EQ(cham.Scores[4]->text(), QStringLiteral("3"));
   cham.close();

@@ -10,7 +10,7 @@ namespace {
 class OptionsTest : public SideWindowTest {
  protected:
   TOpt& Open() {
-    Main().SpeedButton8->click();
+    Main().Widgets().SpeedButton8->click();
     return *Opt();
   }
 };

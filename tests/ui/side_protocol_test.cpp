@@ -17,17 +17,17 @@ namespace {
 
 struct WindowCase {
   const char* name;
-  PictureButton* TMain::*button;
+  PictureButton* MainWidgets::*button;
   SideWindow* (*window)(const SideWindows&);
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 const WindowCase Windows[] = {
-    {"Help", &TMain::SpeedButton5, [](const SideWindows& s) -> SideWindow* { return s.Help(); }},
-    {"About", &TMain::SpeedButton7, [](const SideWindows& s) -> SideWindow* { return s.Form2(); }},
-    {"Options", &TMain::SpeedButton8, [](const SideWindows& s) -> SideWindow* { return s.Opt(); }},
-    {"BestResults", &TMain::SpeedButton9, [](const SideWindows& s) -> SideWindow* { return s.Cham(); }},
+    {"Help", &MainWidgets::SpeedButton5, [](const SideWindows& s) -> SideWindow* { return s.Help(); }},
+    {"About", &MainWidgets::SpeedButton7, [](const SideWindows& s) -> SideWindow* { return s.Form2(); }},
+    {"Options", &MainWidgets::SpeedButton8, [](const SideWindows& s) -> SideWindow* { return s.Opt(); }},
+    {"BestResults", &MainWidgets::SpeedButton9, [](const SideWindows& s) -> SideWindow* { return s.Cham(); }},
 };
 
 enum class CloseBy { Button, CloseBox, Escape };
@@ -91,7 +91,7 @@ TEST_P(ProtocolTest, GameStandsStillWhileOpenAndResumesOnlyWhilePlaying) {
 
   for (int opening = 0; opening < 2; ++opening) {
     SCOPED_TRACE(opening + 1);
-    (main.*windowCase.button)->click();
+    (main.Widgets().*windowCase.button)->click();
     ASSERT_TRUE(side->isVisible());
     EXPECT_FALSE(main.Timer1->Enabled());
     EXPECT_FALSE(main.isEnabled());
@@ -137,7 +137,7 @@ class ActivationTest : public ShownMainTest, public ::testing::WithParamInterfac
 TEST_P(ActivationTest, MainWindowActivatedGivesTheFocusBackToTheOpenWindow) {
   TMain& main = Main();
   SideWindow* side = GetParam().window(Main().Sides());
-  (main.*GetParam().button)->click();
+  (main.Widgets().*GetParam().button)->click();
   ASSERT_TRUE(QTest::qWaitForWindowActive(side));
   ClickOnMain(main);
   EXPECT_TRUE(QTest::qWaitForWindowActive(side));
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, ActivationTest, ::testing::ValuesIn(Windows
 TEST_P(ActivationTest, MinimisedWithTheMainWindowBothComeBack) {
   TMain& main = Main();
   SideWindow* side = GetParam().window(Main().Sides());
-  (main.*GetParam().button)->click();
+  (main.Widgets().*GetParam().button)->click();
   ASSERT_TRUE(QTest::qWaitForWindowActive(side));
   const Qt::WindowStates mainState = main.windowState();
   main.setWindowState(mainState | Qt::WindowMinimized);
@@ -172,14 +172,16 @@ TEST_P(ActivationTest, MinimisedWithTheMainWindowBothComeBack) {
 
 // A disabled main window disables its buttons too; they must keep their coloured faces. The
 // grid is 225 x 225 from (16, 344) in Panel2.
-QImage ButtonGrid(TMain& main) { return main.Panel2->grab(QRect(16, 344, 225, 225)).toImage(); }
+QImage ButtonGrid(TMain& main) {
+  return main.Widgets().Panel2->grab(QRect(16, 344, 225, 225)).toImage();
+}
 
 class GridTest : public SideWindowTest, public ::testing::WithParamInterface<WindowCase> {};
 
 TEST_P(GridTest, ButtonsKeepTheirFacesWhileTheWindowIsOpen) {
   TMain& main = Main();
   const QImage before = ButtonGrid(main);
-  (main.*GetParam().button)->click();
+  (main.Widgets().*GetParam().button)->click();
   ASSERT_TRUE(GetParam().window(main.Sides())->isVisible());
   ASSERT_FALSE(main.isEnabled());
   EXPECT_EQ(ButtonGrid(main), before);
@@ -214,7 +216,7 @@ TEST_P(OnDemandTest, FirstOpeningMakesTheWindowsAndTheyGoWithTheMainWindow) {
   TMain& main = Main();
   for (QWidget* side : All()) EXPECT_EQ(side, nullptr);
 
-  (main.*GetParam().button)->click();
+  (main.Widgets().*GetParam().button)->click();
   for (QWidget* side : All()) EXPECT_NE(side, nullptr);
   SideWindow* side = GetParam().window(main.Sides());
   ASSERT_NE(side, nullptr);
@@ -227,7 +229,7 @@ TEST_P(OnDemandTest, FirstOpeningMakesTheWindowsAndTheyGoWithTheMainWindow) {
 
   // The same windows the second time.
   const std::vector<QWidget*> made = All();
-  (main.*GetParam().button)->click();
+  (main.Widgets().*GetParam().button)->click();
   EXPECT_EQ(All(), made);
   EXPECT_TRUE(side->isVisible());
   CloseWindow(*side, CloseBy::CloseBox);

@@ -18,8 +18,8 @@ namespace {
 void ExpectNoGame(const TMain& window) {
   EXPECT_FALSE(window.State().Playing);
   EXPECT_FALSE(window.Timer1->Enabled());
-  EXPECT_EQ(window.Label1->text(), "0");
-  EXPECT_EQ(window.Label4->text(), "NONAME");
+  EXPECT_EQ(window.Widgets().Label1->text(), "0");
+  EXPECT_EQ(window.Widgets().Label4->text(), "NONAME");
 }
 
 struct FailureCase {
@@ -59,8 +59,8 @@ TEST_P(StartFailureTest, ReportsTheFileAndSkipsTheRest) {
       << boxes.Boxes[0].Text.toStdString();
   EXPECT_TRUE(boxes.Boxes[0].Text.endsWith('.'));
   EXPECT_EQ(main.Timer1->Interval(), c.interval);
-  EXPECT_FALSE(main.PiecesLoaded());
-  EXPECT_TRUE(main.OutPole->Image().isNull());  // nothing drawn
+  EXPECT_EQ(main.State().Blocks, TBlockLibrary{});  // no piece read
+  EXPECT_TRUE(main.Widgets().OutPole->Image().isNull());  // nothing drawn
   ExpectNoGame(main);
   // Music comes after the settings: with them unread it is never tried.
   if (c.settingsRead) {
@@ -78,13 +78,13 @@ TEST_P(StartFailureTest, NewGameAfterwardsPlaysOrNamesTheRealCause) {
   TMain& main = Start();
   boxes.Boxes.clear();
 
-  main.SpeedButton3->click();  // New game
+  main.Widgets().SpeedButton3->click();  // New game
   if (c.laterCause == nullptr) {
     EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Boxes[0].Text.toStdString();
     EXPECT_TRUE(main.State().Playing);
     EXPECT_TRUE(main.Timer1->Enabled());
     EXPECT_EQ(main.Timer1->Interval(), c.interval);
-    EXPECT_FALSE(main.OutPole->Image().isNull());
+    EXPECT_FALSE(main.Widgets().OutPole->Image().isNull());
     EXPECT_EQ(main.State().Blocks, Library(Cubes({{2, 2, 2}})));
     EXPECT_EQ(music.Created, 0);  // the settings that would say so are unread
     return;
@@ -98,27 +98,27 @@ TEST_P(StartFailureTest, NewGameAfterwardsPlaysOrNamesTheRealCause) {
   EXPECT_FALSE(said.contains("Opt.zdt")) << said.toStdString();
   ExpectNoGame(main);
 
-  main.SpeedButton10->click();  // Pause: no game, no box
+  main.Widgets().SpeedButton10->click();  // Pause: no game, no box
   EXPECT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_FALSE(main.Timer1->Enabled());
 
   EXPECT_FALSE(Guarded(boxes, [&] { main.ShowPole(); }));
   ASSERT_EQ(boxes.Boxes.size(), 2u);
   EXPECT_TRUE(boxes.Boxes[1].Error);
-  EXPECT_TRUE(main.OutPole->Image().isNull());
-  main.OutPole->grab();  // painting without a picture
+  EXPECT_TRUE(main.Widgets().OutPole->Image().isNull());
+  main.Widgets().OutPole->grab();  // painting without a picture
 
   // Mended meanwhile: the next New game plays.
   folder.Write("Data/Sys/blocks.dat", GoodPieces);
-  main.SpeedButton3->click();
+  main.Widgets().SpeedButton3->click();
   EXPECT_EQ(boxes.Boxes.size(), 2u);
   EXPECT_TRUE(main.State().Playing);
 
   main.show();
-  main.ButExit->click();
+  main.Widgets().ButExit->click();
   EXPECT_FALSE(main.isVisible());
   EXPECT_FALSE(Guarded(boxes, [&] { main.ShowPole(); }));  // nothing left to draw with
-  main.SpeedButton3->click();
+  main.Widgets().SpeedButton3->click();
   ASSERT_EQ(boxes.Boxes.size(), 4u);
   EXPECT_TRUE(boxes.Boxes[3].Text.contains("сетка поля не создана"));
 }
@@ -145,11 +145,11 @@ TEST_P(StartFailureTest, LoadAfterwardsAsksForAFileOrNamesTheRealCause) {
   fileDialogs = &dialogs;
   TMain& main = Start();
   boxes.Boxes.clear();
-  main.SpeedButton4->click();
+  main.Widgets().SpeedButton4->click();
   if (c.laterCause == nullptr) {
     EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Boxes[0].Text.toStdString();
     EXPECT_EQ(dialogs.Asked, 1);
-    EXPECT_TRUE(main.PiecesLoaded());
+    EXPECT_EQ(main.State().Blocks, Library(Cubes({{2, 2, 2}})));
     return;
   }
   EXPECT_EQ(dialogs.Asked, 0);
@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, ADamagedSettingsFileIsMendedThroughOptions) {
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   boxes.Boxes.clear();
 
-  main.SpeedButton8->click();
+  main.Widgets().SpeedButton8->click();
   TOpt& opt = *main.Sides().Opt();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_TRUE(boxes.Boxes[0].Error);

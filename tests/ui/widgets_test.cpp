@@ -24,7 +24,7 @@ const QRgb Highlight = qRgb(255, 255, 255);
 TEST_F(MainWindowTest, LayoutPixelsAtScaleOne) {
   WriteGoodData();
   TMain& main = Start();
-  const QImage layout = main.Panel1->grab().toImage();
+  const QImage layout = main.Widgets().Panel1->grab().toImage();
   ASSERT_EQ(layout.size(), QSize(800, 600));
 
   const struct {
@@ -46,18 +46,18 @@ TEST_F(MainWindowTest, LayoutPixelsAtScaleOne) {
 TEST_F(MainWindowTest, LabelsStandWhereTheyBelong) {
   WriteGoodData();
   TMain& main = Start();
-  EXPECT_EQ(main.Label2->text(), "Очки:");
-  EXPECT_EQ(main.Label2->pos(), QPoint(40, 96));
-  EXPECT_EQ(main.Label3->text(), "Имя:");
-  EXPECT_EQ(main.Label3->pos(), QPoint(40, 120));
-  EXPECT_EQ(main.Label1->geometry().right() + 1, 214);
-  EXPECT_EQ(main.Label1->y(), 96);
-  EXPECT_EQ(main.Label4->geometry().right() + 1, 215);
-  EXPECT_EQ(main.Label4->y(), 120);
-  EXPECT_EQ(main.Label1->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+  EXPECT_EQ(main.Widgets().Label2->text(), "Очки:");
+  EXPECT_EQ(main.Widgets().Label2->pos(), QPoint(40, 96));
+  EXPECT_EQ(main.Widgets().Label3->text(), "Имя:");
+  EXPECT_EQ(main.Widgets().Label3->pos(), QPoint(40, 120));
+  EXPECT_EQ(main.Widgets().Label1->geometry().right() + 1, 214);
+  EXPECT_EQ(main.Widgets().Label1->y(), 96);
+  EXPECT_EQ(main.Widgets().Label4->geometry().right() + 1, 215);
+  EXPECT_EQ(main.Widgets().Label4->y(), 120);
+  EXPECT_EQ(main.Widgets().Label1->palette().color(QPalette::WindowText), QColor(0, 255, 0));
   // 8 points at 96 dots per inch, in a sans of this machine that has Cyrillic.
-  EXPECT_EQ(QFontInfo(main.Label2->font()).pixelSize(), 11);
-  EXPECT_TRUE(QFontMetrics(main.Label2->font()).inFont(QChar(0x041E)));  // О
+  EXPECT_EQ(QFontInfo(main.Widgets().Label2->font()).pixelSize(), 11);
+  EXPECT_TRUE(QFontMetrics(main.Widgets().Label2->font()).inFont(QChar(0x041E)));  // О
 }
 
 TEST_F(MainWindowTest, ButtonGrid) {
@@ -68,18 +68,18 @@ TEST_F(MainWindowTest, ButtonGrid) {
     QPoint at;
     const char* hint;
   } grid[] = {
-      {main.SpeedButton3, {16, 344}, "Новая игра"},
-      {main.SpeedButton4, {91, 344}, "Загрузить игру"},
-      {main.SpeedButton6, {166, 344}, "Сохранить игру"},
-      {main.SpeedButton5, {16, 419}, "Вызов справки"},
-      {main.SpeedButton7, {91, 419}, "О программе"},
-      {main.SpeedButton8, {166, 419}, "Опции"},
-      {main.SpeedButton9, {16, 494}, "Лучшие результаты"},
-      {main.SpeedButton10, {91, 494}, "Пауза"},
-      {main.ButExit, {166, 494}, "Выход из игры"},
+      {main.Widgets().SpeedButton3, {16, 344}, "Новая игра"},
+      {main.Widgets().SpeedButton4, {91, 344}, "Загрузить игру"},
+      {main.Widgets().SpeedButton6, {166, 344}, "Сохранить игру"},
+      {main.Widgets().SpeedButton5, {16, 419}, "Вызов справки"},
+      {main.Widgets().SpeedButton7, {91, 419}, "О программе"},
+      {main.Widgets().SpeedButton8, {166, 419}, "Опции"},
+      {main.Widgets().SpeedButton9, {16, 494}, "Лучшие результаты"},
+      {main.Widgets().SpeedButton10, {91, 494}, "Пауза"},
+      {main.Widgets().ButExit, {166, 494}, "Выход из игры"},
   };
   for (const auto& b : grid) {
-    EXPECT_EQ(b.button->parentWidget(), main.Panel2) << b.hint;
+    EXPECT_EQ(b.button->parentWidget(), main.Widgets().Panel2) << b.hint;
     EXPECT_EQ(b.button->geometry(), QRect(b.at, QSize(75, 75))) << b.hint;
     EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.hint));
     EXPECT_EQ(b.button->cursor().shape(), Qt::PointingHandCursor) << b.hint;
@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, ButtonGrid) {
 TEST_F(MainWindowTest, NoControlTakesTheKeyboard) {
   WriteGoodData();
   TMain& main = Start();
-  const QList<QWidget*> controls = main.Panel1->findChildren<QWidget*>();
+  const QList<QWidget*> controls = main.Widgets().Panel1->findChildren<QWidget*>();
   EXPECT_GE(controls.size(), 15);
   for (const QWidget* control : controls) {
     EXPECT_EQ(control->focusPolicy(), Qt::NoFocus) << control->metaObject()->className();
