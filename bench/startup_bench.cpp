@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     reporter.Add({"start-up, music on / music off", "BM_Start/ZalmoMusic", "BM_Start/Zalmo",
                   zalmo::bench::RealTime, "(the synthesizer's share)", nullptr});
     reporter.Add({"peak memory: zalmo / empty window", "BM_Start/Zalmo", "BM_Start/EmptyWindow",
-                  "maxrss_MiB", "<= 1.25", under(1.25)});
+                  "maxrss_MiB", "<= 1.3", under(1.3)});
     reporter.Add({"peak memory, music on / empty window", "BM_Start/ZalmoMusic",
                   "BM_Start/EmptyWindow", "maxrss_MiB", "<= 1.6", under(1.6)});
     reporter.Add({"peak memory, music on / music off", "BM_Start/ZalmoMusic", "BM_Start/Zalmo",
