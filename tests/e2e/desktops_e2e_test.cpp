@@ -86,10 +86,7 @@ class XWaylandTest : public MutterSuite {
       std::printf("%s\nprogram output:\n%s\n", Described().c_str(), ProgramLog().c_str());
       if (const std::optional<Stacked> main = Main())
         SavePpm(server_->GrabWindow(main->id, 0, 0, main->width, main->height),
-                ShotsFolder() / (std::string(::testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name()) +
-                                 "_main.ppm"));
+                ShotOfThisTest("_main"));
     }
     program_.Stop();
     keys_.reset();

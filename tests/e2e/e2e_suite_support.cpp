@@ -1,5 +1,7 @@
 #include "e2e_suite_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -49,6 +51,12 @@ Difference Compare(const Shot& a, const Shot& b) {
 std::filesystem::path ShotsFolder() {
   if (const char* folder = std::getenv("E2E_SHOTS"); folder && *folder) return folder;
   return std::filesystem::path(E2E_SHOTS_DEFAULT);
+}
+
+std::filesystem::path ShotOfThisTest(const std::string& suffix) {
+  return ShotsFolder() /
+         (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix +
+          ".ppm");
 }
 
 // --- input ---

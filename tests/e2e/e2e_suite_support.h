@@ -141,5 +141,7 @@ Difference Compare(const Shot& a, const Shot& b);
 
 // Where pictures of failures (and, with E2E_SHOTS set, every checked picture) are kept.
 std::filesystem::path ShotsFolder();
+// The picture of the running test's failure there: `<test name><suffix>.ppm`.
+std::filesystem::path ShotOfThisTest(const std::string& suffix = "");
 
 }  // namespace zalmo::e2e

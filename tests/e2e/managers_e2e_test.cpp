@@ -75,11 +75,7 @@ class ManagersTest : public ::testing::TestWithParam<Manager> {
 
   void TearDown() override {
     if (program_ && HasFailure()) {
-      SavePpm(server_->Grab(0, 0, 800, 600),
-              ShotsFolder() / (std::string(::testing::UnitTest::GetInstance()
-                                               ->current_test_info()
-                                               ->name()) +
-                               ".ppm"));
+      SavePpm(server_->Grab(0, 0, 800, 600), ShotOfThisTest());
       std::printf("program output:\n%s\n", program_->Log().c_str());
     }
     program_.reset();
