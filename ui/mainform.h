@@ -138,9 +138,8 @@ class TMain : public QWidget, public SideWindowHost {
 
   zalmo::Game game_;
   SeededRandom random_{0};
-  // The well draws itself on the window's pixels, where the view stands (WellView): the
-  // canvas keeps its caches for the whole run, and the picture shows the well as ShowPole
-  // last saw it.
+  // The well draws itself on the window's pixels, where the view stands (WellView), from the
+  // well as ShowPole last saw it; one canvas serves the whole run.
   render::Canvas canvas_;
   TPole shownPole_;
   render::Stencil setka_;                 // the frame grid
