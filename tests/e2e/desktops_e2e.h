@@ -119,6 +119,11 @@ class Mutter {
     return Call("NotifyPointerMotionRelative", {-10.0 * ScreenWidth, -10.0 * ScreenHeight}) &&
            Call("NotifyPointerMotionRelative", {double(x), double(y)});
   }
+  // A step there and back where the pointer is.
+  bool Nudge() {
+    return Call("NotifyPointerMotionRelative", {1.0, 0.0}) &&
+           Call("NotifyPointerMotionRelative", {-1.0, 0.0});
+  }
   bool Button(bool down) { return Call("NotifyPointerButton", {BTN_LEFT, down}); }
   bool Key(int code, bool down) { return Call("NotifyKeyboardKeycode", {unsigned(code), down}); }
 

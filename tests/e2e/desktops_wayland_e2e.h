@@ -288,10 +288,31 @@ class WaylandTest : public MutterSuite {
   ::testing::AssertionResult ClickUntil(int x, int y, const std::function<bool()>& done) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (attempt > 0) std::printf("the click at %d,%d did nothing: sent again\n", x, y);
+      // The compositor may take the press before the pointer's motion, at the pointer's last
+      // place: a box that such a click opened is closed before the click is sent again.
+      if (attempt > 0 && BoxOverMain()) {
+        if (!mutter_->Key(KEY_ENTER, true) || !mutter_->Key(KEY_ENTER, false))
+          return ::testing::AssertionFailure() << "no key";
+        (void)Wait([&] { return !BoxOverMain(); }, 3s);
+      }
+      // A step where the pointer stands, so that its motion is there before the press.
+      if (!mutter_->MoveTo(x, y) || !mutter_->Nudge())
+        return ::testing::AssertionFailure() << "no motion";
       if (::testing::AssertionResult clicked = Click(x, y); !clicked) return clicked;
       if (Wait(done, 5s)) return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "the click at " << x << "," << y << " did nothing";
+    ::testing::AssertionResult failed = ::testing::AssertionFailure()
+                                        << "the click at " << x << "," << y << " did nothing;";
+    for (const Accessible::Window& w : accessible_->Windows())
+      failed << " window \"" << w.title << "\" " << w.width << "x" << w.height
+             << (w.active ? " active" : "");
+    return failed;
+  }
+  // A box of the program's (titled as the main window, but small) has the keyboard.
+  bool BoxOverMain() {
+    for (const Accessible::Window& w : accessible_->Windows())
+      if (w.active && w.title == "Zalmo" && w.width < ScreenWidth) return true;
+    return false;
   }
   // A click on the main window, which the compositor gives the keyboard before it hands the
   // program the click: the open side window of this title takes the keyboard back.
