@@ -70,13 +70,7 @@ void SideWindow::GiveBackMain() {
 
 void SideWindow::ActivateMain() { GiveKeyboard(host_.MainWidget()); }
 
-namespace {
-
-// On Wayland a program cannot place its windows: the compositor places a transient child
-// over its parent.
 bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"wayland"); }
-
-}  // namespace
 
 // Fails without: WaylandTest.OptionsTakesTheKeyboardBackFromAClickOnTheMainWindow (desktops_e2e).
 bool SideWindow::ReclaimKeyboard() {

@@ -14,6 +14,10 @@
 
 namespace zalmo::ui {
 
+// On Wayland a program cannot place its windows: the compositor places a transient child
+// over its parent.
+bool PlacedByCompositor();
+
 class MessageBoxes;
 
 // The main window's part in the protocol, and what it hands its side windows: where the data

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QTimer>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QVariant>
 #include <QWindow>
 #include <QMetaObject>
@@ -54,8 +53,6 @@ void ShowAnew(QWidget* dialog) {
   dialog->setProperty(ShownAnew, true);
   dialog->hide();
 }
-
-bool PlacedByCompositor() { return QGuiApplication::platformName().startsWith(u"wayland"); }
 
 bool IsDialog(const QWidget* window) {
   return window->isWindow() && window->windowType() == Qt::Dialog;
