@@ -11,7 +11,7 @@ mode=${1:-play}
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n libxcb1-dev
+  qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n libxcb1-dev libfontconfig-dev
   libfluidsynth-dev
   fonts-liberation fonts-dejavu-core fonts-sjfonts
 )

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/datapaths.h"
+#include "platform/fonts.h"
 #include "platform/session.h"
 #include "ui/application.h"
 #include "ui/mainform.h"
@@ -17,6 +18,8 @@ int main(int argc, char* argv[]) {
   using namespace zalmo::ui;
   // Fails without: XWaylandTest.* (desktops_e2e): Qt would take Wayland where both are there.
   zalmo::platform::ChooseQtPlatform();
+  // Fonts read beside the display's opening: start-up 1.05 x as long without (bench/README.md).
+  zalmo::platform::FontConfigurationLoader fonts;
   Application app(argc, argv);
   SetUpApplication(app);
 
@@ -25,6 +28,7 @@ int main(int argc, char* argv[]) {
   QtFileDialogs dialogs;
   // Portable below the start-up folder, or installed with the player's files in their home.
   const zalmo::platform::LocatedPaths located = zalmo::platform::LocateDataPaths();
+  fonts.Wait();  // before the first text is laid out
   if (!located.Error.empty()) ReportError(boxes, QString::fromStdString(located.Error));
 
   int status = 0;
