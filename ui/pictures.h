@@ -11,7 +11,7 @@ namespace zalmo::ui {
 
 // The picture of that name ("logo", "btn_new", ... "about"); a null image when there is none.
 // It reads the compiled-in pixels where they are: no copy is made until one is changed.
-// Compiled in, not decoded from resources: start-up 1.15x as long that way (bench/startup_bench).
+// Compiled in, not decoded from resources: start-up 1.15x as long that way (bench/README.md).
 QImage ProgramPicture(std::string_view name);
 
 namespace detail {

@@ -176,7 +176,8 @@ render::PixelRows WindowPixels(QPainter& painter, QSize size) {
 void WellView::paintEvent(QPaintEvent*) {
   if (!drawing_) return;  // nothing drawn yet: the panel shows through
   QPainter painter(this);
-  // The window's own pixels, not a picture of the view's: 1.2 MB less at peak (startup_bench).
+  // The window's own pixels, not a picture of the view's: without, a key's picture takes
+  // 1.15 x as long (bench/README.md).
   if (const render::PixelRows window = WindowPixels(painter, size_); !window.Empty()) {
     drawing_(window);
     return;
