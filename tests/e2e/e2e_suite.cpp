@@ -6,6 +6,8 @@
 // it off screen. Every wait is bounded, and every process the suite starts is ended.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -350,6 +352,39 @@ TEST_F(EndToEnd, GameSavedAndLoadedThroughTheDialogs) {
   // The loaded game is live: keys play it.
   ASSERT_TRUE(Press({Right, Space}));
   ASSERT_TRUE(WellShows("played_after_load"));
+}
+
+// A save killed before its new file was moved into place leaves that hidden file beside the
+// saved games. The next start removes it, and so does the next save in that folder; the file
+// of a writer that still runs (here the test itself) stays.
+TEST_F(EndToEnd, AKilledSavesFileGoesWithTheNextStartAndTheNextSave) {
+  const auto gone = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  };
+  const auto left = [](pid_t writer, int n) {
+    return "Data/Save/.k.zlm.tmp-" + std::to_string(writer) + "-" + std::to_string(n);
+  };
+  const auto there = [&](const std::string& file) {
+    return std::filesystem::exists(folder_.Path() / file);
+  };
+  const Bytes half(RecordSize / 2, 0x5A);
+  const std::string killed = left(gone(), 0), running = left(::getpid(), 0);
+  folder_.Write(killed, half);
+  folder_.Write(running, half);
+  ASSERT_TRUE(Start(Corner));
+  EXPECT_TRUE(WaitUntil([&] { return !there(killed); }, 5s)) << "the start left " << killed;
+
+  const std::string killedLater = left(gone(), 1);
+  folder_.Write(killedLater, half);
+  ASSERT_TRUE(ThroughFileDialog(SaveButton, "e2e_game"));
+  ASSERT_TRUE(
+      WaitUntil([&] { return folder_.Read("Data/Save/e2e_game.zlm").size() == RecordSize; }, 5s))
+      << "no saved game";
+  EXPECT_FALSE(there(killedLater)) << "the save left " << killedLater;
+  EXPECT_TRUE(there(running)) << "a running writer's file went";
 }
 
 // A saved game with a tower in the middle up to layer 2 and the square waiting above it, 7
