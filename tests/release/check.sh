@@ -225,8 +225,14 @@ readme_git() {
 }
 readme_clone() {
   local sha
-  sha=$(git -C "$here" rev-parse "$rev^{commit}") &&
-    git -C "$here" bundle create "$dev/root/zalmo.bundle" "$rev" &&
+  sha=$(git -C "$here" rev-parse "$rev^{commit}") || return
+  # A bundle carries refs only: a bare commit id gets one for the bundle's time.
+  local ref=refs/heads/release-check-$sha
+  git -C "$here" update-ref "$ref" "$sha" &&
+    git -C "$here" bundle create "$dev/root/zalmo.bundle" "$ref"
+  local made=$?
+  git -C "$here" update-ref -d "$ref"
+  [ "$made" = 0 ] &&
     in_root "$dev" bash -c "cd && git clone zalmo.bundle zalmo && rm zalmo.bundle &&
       git -C zalmo checkout -q --detach $sha && git -C zalmo log --oneline -1"
 }
