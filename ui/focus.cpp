@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ui/sidewindow.h"
+#include "ui/stacking.h"
 #include "ui/x11window.h"
 
 namespace zalmo::ui {
@@ -12,6 +13,7 @@ void GiveKeyboard(QWidget* window) {
   if (window == nullptr || !window->isVisible()) return;
   if (auto* side = dynamic_cast<SideWindow*>(window); side != nullptr && side->ReclaimKeyboard())
     return;
+  if (ShowModalAnew(window)) return;
   window->raise();
   window->activateWindow();
   // Without a window manager nobody hands the keyboard on when a window closes, and Qt's own

@@ -37,6 +37,8 @@ void BringBack(QWidget* dialog) {
 
 // Set on a modal dialog hidden to be shown anew; RunModal runs it again.
 constexpr const char* ShownAnew = "zalmoShownAnew";
+// Set on a dialog while RunModal runs it: only such a one may be hidden to be shown anew.
+constexpr const char* RunByRunModal = "zalmoRunModal";
 
 // On Wayland Qt's own frame offers minimise and maximise on every window. The compositor
 // never says a window is minimised, nor can a program undo it: a box or file dialog would be
@@ -127,13 +129,28 @@ void KeepDialogsFromMinimising(QApplication& app) {
   app.installEventFilter(new MinimisedDialogs(&app));
 }
 
+// On Wayland mutter grants the keyboard to a window mapped transient for the one that has it,
+// and to no request: a box or file dialog that a click on the full-screen main window put
+// behind it is mapped afresh.
+// Fails without: WaylandTest.BoxAndDialogTakeTheKeyboardBackFromAClickOnTheMainWindow
+// (desktops_e2e).
+bool ShowModalAnew(QWidget* window) {
+  if (!PlacedByCompositor() || !window->property(RunByRunModal).toBool()) return false;
+  QTimer::singleShot(0, window, [window] {
+    if (!window->isActiveWindow()) ShowAnew(window);
+  });
+  return true;
+}
+
 int RunModal(QDialog& dialog) {
+  dialog.setProperty(RunByRunModal, true);
   for (;;) {
-    const bool again = dialog.property(ShownAnew).toBool();
     dialog.setProperty(ShownAnew, false);
-    if (again) QTimer::singleShot(0, &dialog, [&dialog] { GiveKeyboard(&dialog); });
     const int result = dialog.exec();
-    if (!dialog.property(ShownAnew).toBool()) return result;
+    if (!dialog.property(ShownAnew).toBool()) {
+      dialog.setProperty(RunByRunModal, false);
+      return result;
+    }
   }
 }
 

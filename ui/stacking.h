@@ -23,7 +23,12 @@ void RaiseOpenSideWindows(const QWidget* main);
 void KeepDialogsFromMinimising(QApplication& app);
 
 // Runs a modal dialog to its end. On Wayland a box or file dialog minimised through Qt's frame
-// is hidden, which ends its loop, and is run again: shown anew, with the keyboard.
+// or put behind the main window by a click is hidden, which ends its loop, and is run again:
+// shown anew, with the keyboard.
 int RunModal(QDialog& dialog);
+
+// Gives the keyboard to a dialog that RunModal runs, where only showing it anew does (Wayland);
+// false elsewhere. GiveKeyboard asks this.
+bool ShowModalAnew(QWidget* window);
 
 }  // namespace zalmo::ui

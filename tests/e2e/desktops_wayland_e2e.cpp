@@ -2,6 +2,7 @@
 // game runs on Qt's Wayland platform. What the program does is read from its accessibility
 // tree, as Qt shows it to assistive tools.
 #include "desktops_wayland_e2e.h"
+#include "ui/mainlayout.h"
 
 namespace zalmo::e2e {
 namespace {
@@ -77,6 +78,39 @@ TEST_F(WaylandTest, OptionsTakesTheKeyboardBackFromAClickOnTheMainWindow) {
   ASSERT_TRUE(Keys({KEY_ESC}));
   EXPECT_TRUE(FocusOn("Zalmo")) << "Options did not close on Escape; the keyboard is on \""
                                 << accessible_->Focus() << "\"";
+  program_.Stop();
+}
+
+// A click on the main window while a box or the Load dialog is open: mutter puts the full-screen
+// window over it and gives it the keyboard; the box or dialog comes back above it with the
+// keyboard, so its key closes it and the game goes on.
+TEST_F(WaylandTest, BoxAndDialogTakeTheKeyboardBackFromAClickOnTheMainWindow) {
+  folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
+  folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
+  StartWayland();
+  ASSERT_TRUE(FocusOn("Zalmo")) << "the main window did not take the keyboard";
+  const struct {
+    const char* name;
+    ui::ButtonPlace button;
+    int closingKey;
+    std::function<bool()> above;
+  } cases[] = {
+      {"pause box", ui::PausePlace, KEY_ENTER, [&] { return BoxOverMain(); }},
+      {"load dialog", ui::LoadPlace, KEY_ESC,
+       [&] { return accessible_->Focus() == "Загрузить игру"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ClickUntil(LayoutLeft + c.button.CentreX(), LayoutTop + c.button.CentreY(),
+                           c.above));
+    ASSERT_TRUE(Click(MainX, MainY));
+    // The main window has the keyboard first, often too briefly to be seen.
+    (void)xscreen::WaitFor([&] { return !c.above(); }, 2s, 5ms);
+    EXPECT_TRUE(Wait(c.above)) << "the keyboard stayed on \"" << accessible_->Focus() << "\"";
+    ASSERT_TRUE(Keys({c.closingKey}));
+    EXPECT_TRUE(FocusOn("Zalmo") && Wait([&] { return !BoxOverMain(); }))
+        << "the " << c.name << " did not close on its key";
+  }
   program_.Stop();
 }
 
