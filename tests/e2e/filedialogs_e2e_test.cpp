@@ -306,8 +306,9 @@ TEST_P(FileDialogsTest, SpeaksRussianAndShowsEveryEntryWhole) {
   // right edge, where the view would cut it.
   for (int c = 0; c < Columns; ++c) {
     const Accessible::Node& h = table.header[c];
-    EXPECT_GE(h.box.width, NeededWidth(table, c))
-        << "column «" << h.name << "» cuts its entries: " << h.box.width << " px wide";
+    const int needed = NeededWidth(table, c);
+    EXPECT_GE(h.box.width, needed) << "column «" << h.name << "» cuts its entries: "
+                                   << h.box.width << " px wide, they need " << needed << " px";
     EXPECT_LE(h.box.Right(), table.box.Right())
         << "column «" << h.name << "» runs past the view's right edge";
   }
