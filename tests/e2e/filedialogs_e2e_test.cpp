@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -63,7 +62,7 @@ const char* const SavesFilter = "3D Zalmo Game (*.zlm)";
 
 // The width Qt's own tree view needs to show each text of a column whole, header and cells,
 // in the program's own style and font: measured here, off screen, with the program's
-// set-up. A view draws a text that does not fit its cell with an ellipsis in its middle, so a
+// set-up. A view draws a text that does not fit its cell shortened by an ellipsis, so a
 // column narrower than this has an entry a player cannot read.
 int NeededWidth(const Accessible::Table& table, int column) {
   QStandardItemModel model(int(table.rows.size()), Columns);
