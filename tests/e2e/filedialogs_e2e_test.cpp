@@ -185,13 +185,33 @@ class FileDialogsTest : public ::testing::TestWithParam<Case> {
     return out.str();
   }
 
+  // Escape for each window shown besides the main one, until none is left.
+  ::testing::AssertionResult CloseAllButMain() {
+    const auto others = [&] {
+      const std::vector<Accessible::Window> shown = accessible_->Windows();
+      return std::count_if(shown.begin(), shown.end(),
+                           [](const Accessible::Window& w) { return w.width > 200; }) > 1;
+    };
+    for (int window = 0; window < 3 && others(); ++window) {
+      if (auto pressed = session_->Escape(); !pressed) return pressed;
+      (void)Wait([&] { return !others(); }, 3s);
+    }
+    if (others()) return ::testing::AssertionFailure() << "Escape left a window; " << Described();
+    return ::testing::AssertionSuccess();
+  }
+
   // Clicks on buttons of the layout, in turn, sent again while what they do does not show: a
   // click that comes before the compositor has the pointer's motion does nothing.
   ::testing::AssertionResult ClickUntil(const std::vector<ui::ButtonPlace>& places,
                                         const std::function<bool()>& done) {
     const auto [left, top] = session_->LayoutOrigin();
     for (int attempt = 0; attempt < 3; ++attempt) {
-      if (attempt > 0) std::printf("the clicks did nothing: sent again; %s\n", Described().c_str());
+      if (attempt > 0) {
+        std::printf("the clicks did nothing: sent again; %s\n", Described().c_str());
+        // mutter on Wayland alone has been seen to give a press to another button: what it
+        // opened goes first.
+        if (auto closed = CloseAllButMain(); !closed) return closed;
+      }
       for (const ui::ButtonPlace& place : places) {
         if (auto clicked = session_->Click(left + place.CentreX(), top + place.CentreY());
             !clicked)

@@ -47,6 +47,8 @@ class Session {
   // (x, y).
   virtual ::testing::AssertionResult Click(int x, int y) = 0;
   virtual ::testing::AssertionResult Move(int x, int y) = 0;
+  // Escape pressed and released, where the keyboard is.
+  virtual ::testing::AssertionResult Escape() = 0;
   // The session's bus, where its programs find the bus of assistive tools.
   virtual std::string SessionBus() const = 0;
   // The X display of the session (empty on Wayland alone): for pictures of the screen.
@@ -105,6 +107,10 @@ class XSession final : public Session {
   ::testing::AssertionResult Move(int x, int y) override {
     if (input_->Move(x, y)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "xdotool did not move the pointer";
+  }
+  ::testing::AssertionResult Escape() override {
+    if (input_->Keys({"Escape"})) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "xdotool did not press Escape";
   }
   std::string Display() const override { return server_->Name(); }
 
@@ -165,6 +171,11 @@ class MutterSession final : public Session {
   }
   ::testing::AssertionResult Move(int x, int y) override {
     if (!mutter_->MoveTo(x, y)) return ::testing::AssertionFailure() << "mutter took no motion";
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult Escape() override {
+    if (!mutter_->Key(KEY_ESC, true) || !mutter_->Key(KEY_ESC, false))
+      return ::testing::AssertionFailure() << "mutter took no key";
     return ::testing::AssertionSuccess();
   }
 
