@@ -119,7 +119,7 @@ class Accessible {
     std::vector<Node> header;
     std::vector<std::vector<Node>> rows;
   };
-  // The first table in a window, once it shows a header and `rows` rows.
+  // The first table in a window; nothing when it holds none.
   std::optional<Table> FirstTable(const QString& window) {
     for (const Node& node : Descendants(window)) {
       if (node.role != "table" && node.role != "tree table" && node.role != "tree") continue;
