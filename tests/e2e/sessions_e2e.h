@@ -1,6 +1,6 @@
 // The desktops a player starts the game on, each behind one interface: an X server bare, under
-// openbox or under KDE's KWin, and GNOME's mutter through XWayland or on Wayland alone. Each
-// reads the program through Qt's accessibility tree, on a bus of the test's own.
+// openbox or under KDE's KWin, and GNOME's mutter through XWayland or on Wayland alone, each
+// with a session bus where the program finds the test's bus of assistive tools.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,6 +37,7 @@ inline const char* DesktopName(Desktop d) {
 class Session {
  public:
   virtual ~Session() = default;
+  // Starts the desktop; its own files go in `runtime`.
   virtual ::testing::AssertionResult Start(const std::filesystem::path& runtime) = 0;
   // Where the 800 x 600 layout stands on the screen.
   virtual std::pair<int, int> LayoutOrigin() const = 0;
