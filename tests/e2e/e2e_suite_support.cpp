@@ -83,6 +83,10 @@ bool Input::Click(int x, int y) {
   return Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
+bool Input::Move(int x, int y) {
+  return Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+}
+
 // --- the program ---
 
 Program::Program(const XServer& server, const StartFolder& folder,

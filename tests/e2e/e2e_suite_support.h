@@ -43,6 +43,7 @@ class Input {
   bool Keys(const std::vector<std::string>& keys);
   bool Type(const std::string& utf8);
   bool Click(int x, int y);
+  bool Move(int x, int y);
 
  private:
   bool Xdotool(std::vector<std::string> args);
