@@ -64,6 +64,11 @@ class Mutter {
     process_.Start({"unshare", "--mount", "--propagation", "private", "sh", "-c", script},
                    {.set = {{"XDG_RUNTIME_DIR", Runtime().string()},
                             {"XDG_CACHE_HOME", (Runtime() / "cache").string()},
+                            // No animations: mutter zooms a window in as it maps, and until
+                            // that ends a press on the new window's frame finds the one below.
+                            {"MUTTER_DEBUG_DISABLE_ANIMATIONS", "1"},
+                            // Its log says where it placed each window, and what it did.
+                            {"MUTTER_DEBUG", "focus,window-ops,placement,geometry"},
                             {"MESA_SHADER_CACHE_DIR", (Runtime() / "cache" / "mesa").string()}},
                     .unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
                               "DBUS_SESSION_BUS_ADDRESS"},
