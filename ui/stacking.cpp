@@ -46,8 +46,7 @@ constexpr const char* RunByRunModal = "zalmoRunModal";
 // maps it afresh. (A side window comes back by itself: the main window takes the keyboard, and
 // hands it back.) Hiding ends a modal loop on every Qt: from 6.5 on even through QWidget's own
 // setVisible.
-// Fails without: Mutter/WaylandMinimiseTest.MinimisedBoxOrDialogComesBackWithTheKeyboard/*
-// (desktops_e2e).
+// Fails without: Mutter/MinimisedTest.ComesBackWithTheKeyboardAndItsKeyWorks/* (desktops_e2e).
 void ShowAnew(QWidget* dialog) {
   if (!dialog->isVisible()) return;
   if (QWindow* window = dialog->windowHandle())
@@ -83,6 +82,7 @@ class MinimisedDialogs final : public QObject {
     if (event->type() != QEvent::WindowStateChange || !window->isVisible()) return false;
     // A dialog has a fixed size: maximised it would only go into the corner (Qt's frame on
     // Wayland offers it all the same).
+    // Fails without: WaylandFrameTest.MaximisedOptionsStaysWhereItWas (desktops_e2e, on Qt 6.8).
     if (window->isMaximized()) window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
     if (window->isMinimized()) {
       // Queued: the window is still being told of the change.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -51,8 +52,7 @@ class WaylandFrameTest : public WaylandTest {
     return from < log.size() ? log.substr(from) : std::string();
   }
   // Where mutter put the frame of the window it placed last since `from`: it logs the rectangle
-  // each of its constraints leaves. The size is Qt's: mutter takes the limits Qt gives, which
-  // leave the frame out, for the frame's.
+  // each of its constraints leaves, the first after the placement being where it goes.
   static std::optional<std::pair<int, int>> PlacedSince(std::size_t from) {
     const std::string log = LogSince(from);
     const std::size_t placing = log.rfind("Placing window ");
@@ -65,8 +65,20 @@ class WaylandFrameTest : public WaylandTest {
       return std::nullopt;
     return std::pair{left, top};
   }
-  static bool LoggedSince(std::size_t from, const std::string& what) {
-    return LogSince(from).find(what) != std::string::npos;
+  // The windows mutter gave the keyboard since `from`, in turn.
+  static std::vector<std::string> FocusedSince(std::size_t from) {
+    const std::string log = LogSince(from), focus = "* Focus --> ";
+    std::vector<std::string> windows;
+    for (std::size_t at = log.find(focus); at != std::string::npos; at = log.find(focus, at + 1))
+      windows.push_back(log.substr(at + focus.size(), log.find('\n', at) - at - focus.size()));
+    return windows;
+  }
+  // Whether mutter said one of these since `from`.
+  static bool LoggedSince(std::size_t from, const std::vector<std::string>& said) {
+    const std::string log = LogSince(from);
+    return std::any_of(said.begin(), said.end(), [&](const std::string& what) {
+      return log.find(what) != std::string::npos;
+    });
   }
 
   // The window smaller than the screen that has the keyboard (boxes share the main window's
@@ -90,6 +102,8 @@ class WaylandFrameTest : public WaylandTest {
     opened = *Above();
     const std::optional<std::pair<int, int>> placed = PlacedSince(from);
     if (!placed) return ::testing::AssertionFailure() << "mutter did not say where it went";
+    // Its width is Qt's: mutter takes the limits Qt gives, which leave the frame out, for the
+    // frame's, and logs a frame narrower than the one drawn.
     frame = {placed->first, placed->second, opened.width + 3 + 3};
     return ::testing::AssertionSuccess();
   }
@@ -100,12 +114,14 @@ class WaylandFrameTest : public WaylandTest {
   // A press on a title-bar button, after a step where the pointer stands, so that mutter has
   // the motion before the press; sent again while mutter does not say `done` (a press just
   // after a window opened can reach it before its frame knows the pointer).
-  ::testing::AssertionResult PressUntilLogged(std::pair<int, int> at, const std::string& done,
-                                              const Accessible::Window& window) {
+  // `from` is where mutter's log stood before the press that did it.
+  ::testing::AssertionResult PressUntilLogged(std::pair<int, int> at,
+                                              const std::vector<std::string>& done,
+                                              const Accessible::Window& window, std::size_t& from) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (attempt > 0) std::printf("the press at %d,%d did nothing: sent again\n", at.first,
                                    at.second);
-      const std::size_t from = mutter_->Log().size();
+      from = mutter_->Log().size();
       if (!mutter_->MoveTo(at.first, at.second) || !mutter_->Nudge() || !mutter_->Button(true) ||
           !mutter_->Button(false))
         return ::testing::AssertionFailure() << "no click";
@@ -147,13 +163,25 @@ TEST_P(MinimisedTest, ComesBackWithTheKeyboardAndItsKeyWorks) {
       opened, frame))
       << "the " << c.name << " did not open";
   const std::pair<int, int> minimise = frame.Button(2);
-  ASSERT_TRUE(PressUntilLogged(minimise, "due to minimization of focus window", opened))
+  std::size_t pressed = 0;
+  // mutter 43 minimises it; 48 will not minimise a dialog, and says so.
+  ASSERT_TRUE(PressUntilLogged(minimise,
+                               {"due to minimization of focus window",
+                                "cannot be minimized, but something tried"},
+                               opened, pressed))
       << "the " << c.name << " never went away: the press at " << minimise.first << ","
       << minimise.second << " missed its minimise button";
-  EXPECT_TRUE(Wait([&] { return Back(opened) || !program_.Running(); }) && program_.Running())
-      << "the " << c.name << " did not come back; the keyboard is on \"" << accessible_->Focus()
-      << "\"";
-  ASSERT_TRUE(Keys({c.closingKey}));
+  // Qt may still hold a minimised window as active: mutter tells where the keyboard is. Once
+  // the box has gone it gives it to the main window; the box must take it from there.
+  const auto back = [&] {
+    const std::vector<std::string> focused = FocusedSince(pressed);
+    return Back(opened) && (focused.empty() || focused.back() != focused.front());
+  };
+  EXPECT_TRUE(Wait([&] { return back() || !program_.Running(); }) && program_.Running())
+      << "the " << c.name << " did not come back; mutter gave the keyboard to "
+      << testing::PrintToString(FocusedSince(pressed));
+  ASSERT_TRUE(Keys({c.closingKey}))
+      << "the " << c.name << " did not come back: its key did nothing";
   EXPECT_TRUE(FocusOn("Zalmo") && Wait([&] { return !Above(); }))
       << "after the " << c.name << " the keyboard is on \"" << accessible_->Focus() << "\"";
   EXPECT_TRUE(program_.Running());
@@ -185,7 +213,8 @@ TEST_F(WaylandFrameTest, MaximisedOptionsStaysWhereItWas) {
       << "Options did not open";
   ASSERT_EQ(opened.title, options.title);
   const std::pair<int, int> maximise = frame.Button(1);
-  ASSERT_TRUE(PressUntilLogged(maximise, "Maximizing ", opened))
+  std::size_t pressed = 0;
+  ASSERT_TRUE(PressUntilLogged(maximise, {"Maximizing "}, opened, pressed))
       << "Options was never maximised: the press at " << maximise.first << "," << maximise.second
       << " missed its maximise button";
   ASSERT_TRUE(Wait([&] { return Back(opened); }))
