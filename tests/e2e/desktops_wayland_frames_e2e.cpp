@@ -172,10 +172,10 @@ TEST_P(MinimisedTest, ComesBackWithTheKeyboardAndItsKeyWorks) {
       << "the " << c.name << " never went away: the press at " << minimise.first << ","
       << minimise.second << " missed its minimise button";
   // Qt may still hold a minimised window as active: mutter tells where the keyboard is. Once
-  // the box has gone it gives it to the main window; the box must take it from there.
+  // the window has gone it gives it to the main window; the window must take it from there.
   const auto back = [&] {
     const std::vector<std::string> focused = FocusedSince(pressed);
-    return Back(opened) && (focused.empty() || focused.back() != focused.front());
+    return Back(opened) && focused.size() >= 2 && focused.back() != focused.front();
   };
   EXPECT_TRUE(Wait([&] { return back() || !program_.Running(); }) && program_.Running())
       << "the " << c.name << " did not come back; mutter gave the keyboard to "
