@@ -164,7 +164,7 @@ TEST_P(MinimisedTest, ComesBackWithTheKeyboardAndItsKeyWorks) {
       << "the " << c.name << " did not open";
   const std::pair<int, int> minimise = frame.Button(2);
   std::size_t pressed = 0;
-  // mutter 43 minimises it; 48 will not minimise a dialog, and says so.
+  // mutter 43 minimises it; 48 will not minimise the file dialog, and says so.
   ASSERT_TRUE(PressUntilLogged(minimise,
                                {"due to minimization of focus window",
                                 "cannot be minimized, but something tried"},
@@ -219,9 +219,9 @@ TEST_F(WaylandFrameTest, MaximisedOptionsStaysWhereItWas) {
       << " missed its maximise button";
   ASSERT_TRUE(Wait([&] { return Back(opened); }))
       << "Options lost the keyboard; it is on \"" << accessible_->Focus() << "\"";
-  const auto [okX, okY] = frame.Inside(options.closeX, options.closeY);
-  EXPECT_TRUE(ClickUntil(okX, okY, [&] { return !Above(); }))
-      << "Options did not stay where it was: its closing button at " << okX << "," << okY
+  const auto [closeX, closeY] = frame.Inside(options.closeX, options.closeY);
+  EXPECT_TRUE(ClickUntil(closeX, closeY, [&] { return !Above(); }))
+      << "Options did not stay where it was: its closing button at " << closeX << "," << closeY
       << " did not close it";
   EXPECT_TRUE(FocusOn("Zalmo")) << "the keyboard is on \"" << accessible_->Focus() << "\"";
   program_.Stop();
