@@ -195,11 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // A broken saved game, typed into the Load dialog: its box.
                       FramedCase{"Load error box", ui::LoadPlace,
                                  {KEY_B, KEY_A, KEY_D, KEY_ENTER}, KEY_ENTER}),
-    [](const ::testing::TestParamInfo<FramedCase>& info) {
+    [](const ::testing::TestParamInfo<FramedCase>& param) {
       std::string name;  // "Load error box": LoadErrorBox
-      for (const char* at = info.param.name; *at != '\0'; ++at)
+      for (const char* at = param.param.name; *at != '\0'; ++at)
         if (*at != ' ')
-          name += at == info.param.name || at[-1] == ' ' ? char(std::toupper(*at)) : *at;
+          name += at == param.param.name || at[-1] == ' ' ? char(std::toupper(*at)) : *at;
       return name;
     });
 
