@@ -92,7 +92,10 @@ class MinimisedDialogs final : public QObject {
   }
 
  private:
-  // The minimise is seen only as Qt's frame asks for it.
+  // The minimise is seen only as Qt's frame asks for it. mutter 48 may refuse a dialog's
+  // minimise and take the keyboard from it all the same, and give it nowhere.
+  // Fails without: Mutter/MinimisedTest.ComesBackWithTheKeyboardAndItsKeyWorks/LoadDialog
+  // (desktops_e2e, on Debian 13).
   static void WatchWaylandMinimise(QWidget* dialog) {
     QWindow* window = dialog->windowHandle();
     if (window == nullptr || window->property(Watched).toBool() ||
