@@ -42,13 +42,13 @@ constexpr const char* RunByRunModal = "zalmoRunModal";
 
 // On Wayland Qt's own frame offers minimise and maximise on every window. The compositor
 // never says a window is minimised, nor can a program undo it: a box or file dialog would be
-// gone for good, with the game held behind it. It is hidden, and RunModal shows it anew, which
-// maps it afresh. (A side window comes back by itself: the main window takes the keyboard, and
-// hands it back.) Hiding ends a modal loop on every Qt: from 6.5 on even through QWidget's own
-// setVisible.
+// gone for good, with the game held behind it. One that RunModal runs is hidden, and RunModal
+// shows it anew, which maps it afresh; any other would be closed by hiding. (A side window comes
+// back by itself: the main window takes the keyboard, and hands it back.) Hiding ends a modal
+// loop on every Qt: from 6.5 on even through QWidget's own setVisible.
 // Fails without: Mutter/MinimisedTest.ComesBackWithTheKeyboardAndItsKeyWorks/* (desktops_e2e).
 void ShowAnew(QWidget* dialog) {
-  if (!dialog->isVisible()) return;
+  if (!dialog->isVisible() || !dialog->property(RunByRunModal).toBool()) return;
   if (QWindow* window = dialog->windowHandle())
     window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
   dialog->setProperty(ShownAnew, true);
@@ -98,9 +98,7 @@ class MinimisedDialogs final : public QObject {
   // (desktops_e2e, on Debian 13).
   static void WatchWaylandMinimise(QWidget* dialog) {
     QWindow* window = dialog->windowHandle();
-    if (window == nullptr || window->property(Watched).toBool() ||
-        dynamic_cast<SideWindow*>(dialog) != nullptr)
-      return;
+    if (window == nullptr || window->property(Watched).toBool()) return;
     window->setProperty(Watched, true);
     connect(window, &QWindow::windowStateChanged, dialog, [dialog](Qt::WindowState state) {
       if (state & Qt::WindowMinimized)

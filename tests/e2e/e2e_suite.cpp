@@ -6,7 +6,6 @@
 // it off screen. Every wait is bounded, and every process the suite starts is ended.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "e2e_suite_reference.h"
 #include "e2e_suite_support.h"
 #include "game/record.h"
+#include "tests/support/gone_process.h"
 #include "ui/mainlayout.h"
 
 namespace zalmo::e2e {
@@ -358,12 +358,6 @@ TEST_F(EndToEnd, GameSavedAndLoadedThroughTheDialogs) {
 // saved games. The next start removes it, and so does the next save in that folder; the file
 // of a writer that still runs (here the test itself) stays.
 TEST_F(EndToEnd, AKilledSavesFileGoesWithTheNextStartAndTheNextSave) {
-  const auto gone = [] {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-  };
   const auto left = [](pid_t writer, int n) {
     return "Data/Save/.k.zlm.tmp-" + std::to_string(writer) + "-" + std::to_string(n);
   };
@@ -371,13 +365,13 @@ TEST_F(EndToEnd, AKilledSavesFileGoesWithTheNextStartAndTheNextSave) {
     return std::filesystem::exists(folder_.Path() / file);
   };
   const Bytes half(RecordSize / 2, 0x5A);
-  const std::string killed = left(gone(), 0), running = left(::getpid(), 0);
+  const std::string killed = left(support::GoneProcess(), 0), running = left(::getpid(), 0);
   folder_.Write(killed, half);
   folder_.Write(running, half);
   ASSERT_TRUE(Start(Corner));
   EXPECT_TRUE(WaitUntil([&] { return !there(killed); }, 5s)) << "the start left " << killed;
 
-  const std::string killedLater = left(gone(), 1);
+  const std::string killedLater = left(support::GoneProcess(), 1);
   folder_.Write(killedLater, half);
   ASSERT_TRUE(ThroughFileDialog(SaveButton, "e2e_game"));
   ASSERT_TRUE(

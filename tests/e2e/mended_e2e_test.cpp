@@ -60,6 +60,17 @@ class MendedTest : public ::testing::Test {
     return windows.size() == 1 && windows[0].width >= 800 && server_->FocusTitle() == "Zalmo";
   }
   bool BoxShows() { return server_->WindowsTitled("Zalmo").size() == 2; }
+  // The window of this title, once it is open with the keyboard.
+  std::optional<XServer::Window> OpenWithTheKeyboard(const std::string& title) {
+    std::optional<XServer::Window> open;
+    if (!Wait([&] {
+          const auto found = server_->WindowsTitled(title);
+          if (!found.empty()) open = found.front();
+          return open && server_->FocusTitle() == title;
+        }))
+      return std::nullopt;
+    return open;
+  }
 
   // A game runs at the design's pace: the fresh well shows, then the first piece falls into it
   // by itself, with no box on the way.
@@ -104,12 +115,8 @@ TEST_F(MendedTest, ADamagedSettingsFileIsMendedInTheGame) {
   ASSERT_TRUE(Wait([&] { return BoxShows(); })) << "Options said nothing of the file";
   Keep("options_box");
   ASSERT_TRUE(input_->Keys({"Return"}));
-  std::optional<XServer::Window> options;
-  ASSERT_TRUE(Wait([&] {
-    const auto found = server_->WindowsTitled("Опции");
-    if (!found.empty()) options = found.front();
-    return options && server_->FocusTitle() == "Опции";
-  })) << "the options window did not open";
+  const std::optional<XServer::Window> options = OpenWithTheKeyboard("Опции");
+  ASSERT_TRUE(options) << "the options window did not open";
   Keep("options");
   // Music off (this folder has no tunes), then OK.
   ASSERT_TRUE(input_->Click(options->x + 8 + 16 + 8, options->y + 8 + 24 + 8));
@@ -157,12 +164,8 @@ TEST_F(MendedTest, ALongNameStaysClearOfItsScore) {
   program_.emplace(*server_, folder_);
   ASSERT_TRUE(Wait([&] { return MainAlone(); }, 20s)) << "the main window did not come up";
   ASSERT_TRUE(Click(Centre(ui::BestResultsPlace)));
-  std::optional<XServer::Window> shown;
-  ASSERT_TRUE(Wait([&] {
-    const auto found = server_->WindowsTitled("Лучшие результаты");
-    if (!found.empty()) shown = found.front();
-    return shown && server_->FocusTitle() == "Лучшие результаты";
-  })) << "the best results did not open";
+  const std::optional<XServer::Window> shown = OpenWithTheKeyboard("Лучшие результаты");
+  ASSERT_TRUE(shown) << "the best results did not open";
 
   const BestResultsDrawing drawn = BestResultsAsDrawn(table);
   ASSERT_EQ(drawn.client.width, shown->width);

@@ -10,6 +10,7 @@
 #include "platform/filenames.h"
 #include "platform/filewrite.h"
 #include "tests/platform/files_support.h"
+#include "tests/support/gone_process.h"
 
 namespace zalmo::test {
 namespace {
@@ -39,13 +40,7 @@ TEST(TemporaryWriter, ReadsTheProcessIdOfTheWritesOwnPatternOnly) {
   for (const auto& c : cases) EXPECT_EQ(TemporaryWriter(fs::path("/x") / c.name), c.writer) << c.name;
 }
 
-// A process id that is surely gone: a child started and waited for.
-pid_t GoneProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
-}
+using support::GoneProcess;
 
 // A process that runs until it is killed.
 class LiveProcess {

@@ -11,6 +11,7 @@
 
 #include "fixture.h"
 #include "game/options.h"
+#include "tests/support/gone_process.h"
 
 namespace zalmo::ui::test {
 namespace {
@@ -207,12 +208,7 @@ TEST_F(MainWindowTest, ADamagedSettingsFileIsMendedThroughOptions) {
 
 // --- what killed writers left ---
 
-pid_t GoneProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
-}
+using support::GoneProcess;
 
 std::string TempName(const std::string& target, pid_t pid) {
   return "." + target + ".tmp-" + std::to_string(pid) + "-0";
