@@ -205,4 +205,23 @@ void Model::Learn(int colour) {
   colourKnown_ = true;
 }
 
+bool StartWindowManager(Process& manager, XServer& server, const std::string& program,
+                        const std::filesystem::path& config) {
+  xscreen::StartOptions options{.set = server.Env()};
+  if (program == "kwin_x11") {
+    options.set.push_back({"XDG_CONFIG_HOME", config.string()});
+    options.set.push_back({"KWIN_COMPOSE", "N"});
+    options.unset = {"DBUS_SESSION_BUS_ADDRESS"};
+    manager.Start({program}, options);
+  } else {
+    manager.Start({program, "--sm-disable"}, options);
+  }
+  return xscreen::WaitFor(
+      [&] {
+        return !server.Atoms(0, "_NET_SUPPORTING_WM_CHECK").empty() ||
+               !server.Atoms(0, "_NET_SUPPORTED").empty();
+      },
+      20s, 50ms);
+}
+
 }  // namespace zalmo::e2e

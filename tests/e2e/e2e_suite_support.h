@@ -52,6 +52,12 @@ class Input {
 };
 
 // A start-up folder of the test's own, removed at the end.
+// A window manager on `server`, as a player's desktop runs it: "openbox", or "kwin_x11" with
+// its settings under `config`, no compositing (nothing here draws with it) and no session bus
+// to look for. True once it manages the screen.
+bool StartWindowManager(Process& manager, XServer& server, const std::string& program,
+                        const std::filesystem::path& config);
+
 class StartFolder : public support::ScratchFolder {
  public:
   StartFolder() : ScratchFolder("zalmo-e2e", {"Data/Sys", "Data/Save"}) {}

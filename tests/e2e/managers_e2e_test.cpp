@@ -42,18 +42,7 @@ class ManagersTest : public ::testing::TestWithParam<Manager> {
     server_ = std::make_unique<XServer>();
     ASSERT_TRUE(server_->Started()) << "Xvfb did not start";
     input_.emplace(*server_);
-    xscreen::StartOptions options{.set = server_->Env()};
-    if (GetParam() == Manager::KWin) {
-      // Its settings in the test's folder, no compositing (nothing here draws with it) and no
-      // session bus to look for.
-      options.set.push_back({"XDG_CONFIG_HOME", (folder_.Path() / "config").string()});
-      options.set.push_back({"KWIN_COMPOSE", "N"});
-      options.unset = {"DBUS_SESSION_BUS_ADDRESS"};
-      manager_.Start({"kwin_x11"}, options);
-    } else {
-      manager_.Start({"openbox", "--sm-disable"}, options);
-    }
-    ASSERT_TRUE(Wait([&] { return !server_->Atoms(0, "_NET_SUPPORTED").empty(); }))
+    ASSERT_TRUE(StartWindowManager(manager_, *server_, wm, folder_.Path() / "config"))
         << wm << " did not start";
     folder_.Write("Data/Sys/blocks.dat", Pieces(Library(Cubes({{2, 2, 1}}))));
     folder_.Write("Data/Sys/Cham.zdt", BestResults({}));

@@ -78,18 +78,8 @@ class XSession final : public Session {
     if (!xscreen::WaitFor([&] { return std::filesystem::exists(socket); }, 10s, 20ms))
       return ::testing::AssertionFailure() << "no session bus";
     if (desktop_ == Desktop::Bare) return ::testing::AssertionSuccess();
-    xscreen::StartOptions options{.set = server_->Env()};
-    if (desktop_ == Desktop::KWin) {
-      // Its settings in the test's folder, no compositing and no session bus to look for.
-      options.set.push_back({"XDG_CONFIG_HOME", (runtime / "kwin-config").string()});
-      options.set.push_back({"KWIN_COMPOSE", "N"});
-      options.unset = {"DBUS_SESSION_BUS_ADDRESS"};
-      manager_.Start({"kwin_x11"}, options);
-    } else {
-      manager_.Start({"openbox", "--sm-disable"}, options);
-    }
-    if (!xscreen::WaitFor([&] { return !server_->Atoms(0, "_NET_SUPPORTED").empty(); }, 20s,
-                          50ms))
+    const char* program = desktop_ == Desktop::KWin ? "kwin_x11" : "openbox";
+    if (!StartWindowManager(manager_, *server_, program, runtime / "kwin-config"))
       return ::testing::AssertionFailure() << DesktopName(desktop_) << " did not start";
     return ::testing::AssertionSuccess();
   }

@@ -65,9 +65,7 @@ class WindowsTest : public ::testing::TestWithParam<std::tuple<WindowCase, Manag
     ASSERT_TRUE(server_->Started()) << "Xvfb did not start";
     input_.emplace(*server_);
     if (Wm() == Manager::Openbox) {
-      openbox_.Start({"openbox", "--sm-disable"}, {.set = server_->Env()});
-      ASSERT_TRUE(Wait([&] { return !server_->Atoms(0, "_NET_SUPPORTING_WM_CHECK").empty() ||
-                                    !server_->Atoms(0, "_NET_SUPPORTED").empty(); }))
+      ASSERT_TRUE(StartWindowManager(openbox_, *server_, "openbox", {}))
           << "openbox did not start";
     }
     folder_.Write("Data/Sys/Opt.zdt", Settings(0, NeverFalls));
